@@ -1,0 +1,51 @@
+// The user interface as the rest of the client calls it.
+#pragma once
+
+#include "platform/win.h"
+
+// Interface window ids.
+enum : int {
+    CnltNone = 0, CnltMain, CnltChatLog, CnltShortCut, CnltState, CnltSkill, CnltItem, CnltEQ,
+    CnltTradeLeft, CnltTradeRight, CnltBuyMenu, CnltSellMenu, CnltStore, CnltEventMessage,
+    CnltEventSelect, CnltPlayerInfo, CnltPartyInfo, CnltInviteParty, CnltInviteGuild,
+    CnltInviteTrade, CnltItemDesc, CnltComposite, CnltCompositeReport, CnltAskDragAmount,
+    CnltBank, CnltErrorMessage, CnltGameOption, CnltInvitePtBattle, CnltAskGuildName,
+    CnltGuildInfo, CnltPersonalSell, CnltBuyPersonalSell,
+};
+DWORD WindowIsOpen(int id);  // the window's open flag
+void WindowLayoutSave();
+
+// Mouse state the start-up resets.
+extern int iMouseX, iMouseY, iMouseOldX, iMouseOldY;
+extern DWORD bRButtonDown;
+extern int iLButtonHold, iRepeatTicks;
+
+DWORD InterfaceSpritesCreate();
+void InterfaceSpritesDelete();
+void FrameRender();
+void MouseHoldRepeat();
+
+void MouseMove(HWND hwnd, LPARAM lParam);
+void MouseLButtonDown(HWND hwnd, LPARAM lParam);
+void MouseLButtonUp(HWND hwnd, LPARAM lParam);
+void MouseLButtonDblClk(HWND hwnd, LPARAM lParam);
+void MouseRButtonDown(HWND hwnd, LPARAM lParam);
+void MouseRButtonUp(HWND hwnd, LPARAM lParam);
+void MouseRButtonDblClk(HWND hwnd, LPARAM lParam);
+void MouseWheel(HWND hwnd, WPARAM wParam, LPARAM lParam);
+
+extern DWORD bCtrlDown;
+void KeyDown(HWND hwnd, WPARAM vk);
+void KeyUp(HWND hwnd, WPARAM vk);
+int KeyChar(HWND hwnd, WPARAM ch);
+
+constexpr DWORD IME_PROP_AT_CARET = 0x10000;
+constexpr DWORD IME_PROP_SPECIAL_UI = 0x20000;
+extern DWORD dwImeProperty;
+void ImeInit(HWND hwnd);
+void ImeInputLangChange(HWND hwnd);
+BOOL ImeIsComposing(HWND hwnd);
+void ImeStartComposition();
+void ImeEndComposition();
+void ImeComposition(WPARAM wParam, LPARAM lParam);
+LRESULT ImeNotify(HWND hwnd, WPARAM wParam, LPARAM lParam);
