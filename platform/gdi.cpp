@@ -1,7 +1,10 @@
 // GDI objects: fonts as the client creates them, stock objects, deletion.
 #include "platform/gdi_object.h"
 
+#include "platform/testing.h"
+
 namespace {
+int gFailFontCountdown = 0;
 GdiObject gBlackBrush{kGdiMagic, GdiKind::StockBrush, 0, 0, 0, 0, 0, 0, 0};
 }
 
@@ -17,6 +20,7 @@ HFONT CreateFontA(int height, int width, int escapement, int orientation, int we
                   DWORD clipPrecision, DWORD quality, DWORD pitchAndFamily, const char* face) {
     (void)escapement, (void)orientation, (void)italic, (void)underline, (void)strikeOut;
     (void)outPrecision, (void)clipPrecision, (void)face;
+    if (gFailFontCountdown > 0 && --gFailFontCountdown == 0) return nullptr;
     if (height < 0) height = -height;
     if (height == 0) height = 12;
     if (width <= 0) width = height / 2;
@@ -31,3 +35,5 @@ BOOL DeleteObject(HGDIOBJ obj) {
     delete obj;
     return TRUE;
 }
+
+void TestFailFontCreate(int nth) { gFailFontCountdown = nth; }

@@ -28,6 +28,12 @@ void TestQueueClear();
 // platform for the next test.
 void TestPlatformReset();
 
+// ---- Forced failures -------------------------------------------------------------------
+// The next CreateWindowExA fails (returns null without creating) while set.
+void TestFailWindowCreate(bool on);
+// The nth CreateFontA from now returns null (1 = the next one); 0 turns it off.
+void TestFailFontCreate(int nth);
+
 // ---- Message boxes ---------------------------------------------------------------------
 struct TestMessageBox {
     std::string text;
@@ -45,3 +51,14 @@ void TestMessageBoxesClear();
 // video driver in tests). Takes effect after TestPlatformReset.
 void TestBackendSelect(const char* name);
 const char* TestBackendName();  // the backend running now, or "" when none started
+
+// ---- Registry --------------------------------------------------------------------------
+// The store file follows $XDG_CONFIG_HOME (read at every open of a predefined root): a test
+// points it at a scratch directory before its first registry call.
+// Forgets the store read into memory and every open key: the next call reads the file
+// again, as a new run of the program would.
+void TestRegistryReset();
+// While on, every write of the store stops after the temporary file is written and synced,
+// before the rename, as if the program died there; the call that changed the store fails.
+void TestRegistryFailBeforeRename(bool on);
+std::string TestRegistryPath();  // the store file in use now ("" when no home is known)

@@ -33,6 +33,7 @@ POINT gCursorPos{0, 0};
 std::atomic<SHORT> gKeyState[256];
 
 bool gCaptureBoxes = false;
+bool gFailWindowCreate = false;
 std::vector<TestMessageBox> gBoxes;
 
 std::atomic<const Backend*> gBackend{nullptr};
@@ -153,7 +154,7 @@ HWND CreateWindowExA(DWORD exStyle, const char* className, const char* title, DW
                      void* param) {
     (void)parent, (void)menu, (void)inst, (void)param;
     WindowClass* cls = ClassFind(className);
-    if (!cls) return nullptr;
+    if (!cls || gFailWindowCreate) return nullptr;
     const Backend* b = BackendCurrent();
     auto* w = new WindowObject{kWindowMagic, cls->name, title ? title : "", cls->proc, cls->style,
                                style, exStyle, x, y, width, height, false, false, false, nullptr};
@@ -466,8 +467,9 @@ int MessageBoxA(HWND owner, const char* text, const char* caption, UINT type) {
 int TestPumpMessages() {
     int n = 0;
     MSG m;
-    while (PeekMessageA(&m, nullptr, 0, WM_QUIT - 1, PM_REMOVE) ||
-           PeekMessageA(&m, nullptr, WM_QUIT + 1, 0xFFFFFFFFu, PM_REMOVE)) {
+    // In queue order; the quit request stays for the caller to see.
+    while (PeekMessageA(&m, nullptr, 0, 0, PM_NOREMOVE) && m.message != WM_QUIT) {
+        PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE);
         TranslateMessage(&m);
         DispatchMessageA(&m);
         ++n;
@@ -499,5 +501,6 @@ void TestPlatformReset() {
 }
 
 void TestMessageBoxCapture(bool on) { gCaptureBoxes = on; }
+void TestFailWindowCreate(bool on) { gFailWindowCreate = on; }
 const std::vector<TestMessageBox>& TestMessageBoxes() { return gBoxes; }
 void TestMessageBoxesClear() { gBoxes.clear(); }
