@@ -1,0 +1,28 @@
+// The demo data directory: a small game directory of our own that the client can start on
+// and log in with against the test server.
+#pragma once
+
+#include <cstddef>
+
+// Where the demo's login servers listen: [LoginServer1] to [LoginServer3] of "IPData.ini".
+constexpr const char kDemoLoginServerIP[] = "127.0.0.1";
+constexpr unsigned kDemoLoginServerPort[3] = {29001, 29002, 29003};
+
+// The client version written into "Patch.ver" (bytes 0 to 2; byte 3 is unused). The client
+// sends these in its handshakes, so the test server's demo scenario expects the same.
+constexpr unsigned char kDemoVersion[3] = {1, 0, 0};
+
+// Writes the demo data into dir, creating it and its folders: "Data/Message.txt",
+// "IPData.ini" and "Patch.ver". Existing files of the same names are replaced. Returns
+// false when a folder or file cannot be written; DemoDataError() then says which.
+bool DemoDataWrite(const char* dir);
+// What the last failed DemoDataWrite could not do; "" after a success.
+const char* DemoDataError();
+
+// One line of the demo message table. Lines not in the table are written empty.
+struct DemoMessageLine {
+    int line;         // counted from 1, as the client cites it
+    const char* text; // Big5; a backslash and n is a line break for the client
+};
+extern const DemoMessageLine kDemoMessageLines[];
+extern const size_t kDemoMessageLineCount;
