@@ -233,13 +233,18 @@ enum : int { IDOK = 1 };
 int MessageBoxExA(HWND owner, const char* text, const char* caption, UINT type, WORD lang);
 int MessageBoxA(HWND owner, const char* text, const char* caption, UINT type);
 
-// ---- GDI objects (text drawing comes with the text layer) ------------------------------
+// ---- GDI objects (contexts, bitmaps and text drawing: platform/gdi.h) ------------------
 enum : int { FW_NORMAL = 400, DEFAULT_CHARSET = 1, OUT_DEFAULT_PRECIS = 0, CLIP_DEFAULT_PRECIS = 0,
              DEFAULT_QUALITY = 0, NONANTIALIASED_QUALITY = 3, FIXED_PITCH = 1, FF_DONTCARE = 0 };
+// A font of fixed cells: height rows (negative taken as positive, 0 as 12) and width columns
+// a byte (0: half the height), both at most 256, drawn 1-bit with a Traditional Chinese font
+// found through fontconfig; when none is found the font still exists and draws no glyphs.
 HFONT CreateFontA(int height, int width, int escapement, int orientation, int weight, DWORD italic,
                   DWORD underline, DWORD strikeOut, DWORD charSet, DWORD outPrecision,
                   DWORD clipPrecision, DWORD quality, DWORD pitchAndFamily, const char* face);
-BOOL DeleteObject(HGDIOBJ obj);  // 0 for a stock or unknown object
+// Frees a font, brush or bitmap; one still selected into a context is freed when the context
+// lets it go. 0 for a stock, unknown or context handle.
+BOOL DeleteObject(HGDIOBJ obj);
 
 // ---- Clocks, timers, sleeping ----------------------------------------------------------
 DWORD timeGetTime();  // milliseconds since an arbitrary start; wraps like a u32

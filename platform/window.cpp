@@ -20,8 +20,10 @@ struct WindowClass {
 };
 
 std::vector<WindowClass> gClasses;
-std::vector<WindowObject*> gWindows;    // live windows, oldest first
-std::vector<WindowObject*> gGraveyard;  // dead windows stay allocated so old handles stay safe
+std::vector<WindowObject*> gWindows;  // live windows, oldest first
+// Dead windows stay allocated, so that an old handle can still be told from a live one. The
+// list itself is never destroyed: the records stay reachable to the end of the process.
+std::vector<WindowObject*>& gGraveyard = *new std::vector<WindowObject*>;
 
 std::mutex gQueueMutex;
 std::deque<MSG> gQueue;
