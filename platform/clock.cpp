@@ -16,6 +16,7 @@ std::atomic<bool> gManualClock{false};
 std::atomic<DWORD> gManualNow{0};
 std::vector<DWORD> gSleeps;
 std::mutex gSleepsMutex;
+std::atomic<void (*)(DWORD)> gSleepHook{nullptr};
 
 DWORD RealMilliseconds() {
     using namespace std::chrono;
@@ -34,8 +35,10 @@ void Sleep(DWORD ms) {
             gSleeps.push_back(ms);
         }
         gManualNow += ms;
+        if (auto hook = gSleepHook.load()) hook(ms);
         return;
     }
+    if (auto hook = gSleepHook.load()) hook(ms);
     std::this_thread::sleep_for(std::chrono::milliseconds(ms));
 }
 
@@ -44,6 +47,7 @@ void TestClockManual(bool on) {
     TestSleepsClear();
 }
 void TestClockSet(DWORD ms) { gManualNow = ms; }
+void TestSleepHook(void (*hook)(DWORD)) { gSleepHook = hook; }
 void TestClockAdvance(DWORD ms) { gManualNow += ms; }
 const std::vector<DWORD>& TestSleeps() { return gSleeps; }
 void TestSleepsClear() {

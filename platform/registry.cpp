@@ -28,21 +28,21 @@
 #include <vector>
 
 struct RegistryKey {
-    std::string path;  // folded components joined by NUL bytes; "" for the root
+    std::string path; // folded components joined by NUL bytes; "" for the root
     REGSAM sam;
-    uint64_t generation;  // the store the handle was opened on
+    uint64_t generation; // the store the handle was opened on
 };
 
 namespace {
 
 struct Value {
-    std::string name;  // as first written
+    std::string name; // as first written
     DWORD type;
     std::string data;
 };
 
 struct Key {
-    std::string name;  // the path as first created, "\" between components
+    std::string name; // the path as first created, "\" between components
     std::vector<Value> values;
 };
 
@@ -63,7 +63,9 @@ bool gFailBeforeRename = false;
 constexpr size_t kStoreFileMax = 64u << 20;
 constexpr char kHeader[] = "orvane-registry 1";
 
-bool LeadByte(unsigned char c) { return c >= 0x81 && c <= 0xFE; }
+bool LeadByte(unsigned char c) {
+    return c >= 0x81 && c <= 0xFE;
+}
 
 // ASCII letters fold to lower case; both bytes of a double-byte character stay as they are.
 std::string Fold(const std::string& s) {
@@ -109,7 +111,9 @@ std::string Join(const std::string& base, const std::string& foldedComp) {
     return base.empty() ? foldedComp : base + '\0' + foldedComp;
 }
 
-bool IsPredefined(HKEY key) { return key == HKEY_CURRENT_USER; }
+bool IsPredefined(HKEY key) {
+    return key == HKEY_CURRENT_USER;
+}
 
 // ---- The store file --------------------------------------------------------------------
 
@@ -129,7 +133,9 @@ std::string StoreFilePath() {
     return base + "/orvane/registry";
 }
 
-std::string DirOf(const std::string& file) { return file.substr(0, file.rfind('/')); }
+std::string DirOf(const std::string& file) {
+    return file.substr(0, file.rfind('/'));
+}
 
 bool MakeDirs(const std::string& dir) {
     if (dir.empty()) return true;
@@ -257,7 +263,8 @@ std::string Serialize(const KeyMap& keys) {
     for (const auto& [folded, key] : keys) {
         out += "key " + Quote(key.name) + "\n";
         for (const Value& v : key.values)
-            out += "value " + std::to_string(v.type) + " " + Quote(v.name) + " " + Hex(v.data) + "\n";
+            out +=
+                "value " + std::to_string(v.type) + " " + Quote(v.name) + " " + Hex(v.data) + "\n";
     }
     return out + "end\n";
 }
@@ -294,10 +301,10 @@ bool Parse(const std::string& text, KeyMap* keys) {
     Key* current = nullptr;
     while (pos < text.size()) {
         size_t nl = text.find('\n', pos);
-        if (nl == std::string::npos) return false;  // every record ends with a line end
+        if (nl == std::string::npos) return false; // every record ends with a line end
         std::string line = text.substr(pos, nl - pos);
         pos = nl + 1;
-        if (ended) return false;  // nothing may follow the end mark
+        if (ended) return false; // nothing may follow the end mark
         if (first) {
             if (line != kHeader) return false;
             first = false;
@@ -320,7 +327,8 @@ bool Parse(const std::string& text, KeyMap* keys) {
             p = static_cast<size_t>(endp - line.c_str()) + 1;
             std::string name, data;
             if (!Unquote(line, &p, &name) || name.size() > kRegNameMax) return false;
-            if (p >= line.size() || line[p] != ' ' || !Unhex(line.substr(p + 1), &data)) return false;
+            if (p >= line.size() || line[p] != ' ' || !Unhex(line.substr(p + 1), &data))
+                return false;
             Value v{name, static_cast<DWORD>(type), data};
             if (Value* old = ValueFind(current, name)) {
                 *old = v;
@@ -335,7 +343,8 @@ bool Parse(const std::string& text, KeyMap* keys) {
 }
 
 void HandlesForget() {
-    for (RegistryKey* h : gHandles) delete h;
+    for (RegistryKey* h : gHandles)
+        delete h;
     gHandles.clear();
 }
 
@@ -350,6 +359,8 @@ void StoreEnsureLoaded() {
     gStore.keys.clear();
     std::string text;
     if (!file.empty() && ReadWhole(file, &text) && !Parse(text, &gStore.keys)) gStore.keys.clear();
+    // Every user's registry has its "Software" key; programs create their own keys below it.
+    KeyCreate(&gStore.keys, {"Software"}, nullptr);
 }
 
 bool StoreSave() {
@@ -361,14 +372,14 @@ bool StoreSave() {
     if (fd < 0) return false;
     bool ok = fchmod(fd, 0600) == 0 && WriteAll(fd, Serialize(gStore.keys)) && fsync(fd) == 0;
     ok = close(fd) == 0 && ok;
-    if (ok && gFailBeforeRename) return false;  // as if the program died here
+    if (ok && gFailBeforeRename) return false; // as if the program died here
     if (!ok || rename(tmpl.c_str(), gStore.file.c_str()) != 0) {
         unlink(tmpl.c_str());
         return false;
     }
     int dfd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dfd >= 0) {
-        fsync(dfd);  // the rename itself reaches the disk
+        fsync(dfd); // the rename itself reaches the disk
         close(dfd);
     }
     return true;
@@ -412,7 +423,8 @@ bool Descend(const std::string& base, const char* subKey, std::string* folded,
              std::vector<std::string>* comps) {
     if (!SplitPath(subKey ? subKey : "", comps)) return false;
     *folded = base;
-    for (const std::string& c : *comps) *folded = Join(*folded, Fold(c));
+    for (const std::string& c : *comps)
+        *folded = Join(*folded, Fold(c));
     return true;
 }
 
@@ -440,7 +452,7 @@ bool HasSubKeys(const std::string& folded) {
     return it != gStore.keys.end() && it->first.compare(0, prefix.size(), prefix) == 0;
 }
 
-}  // namespace
+} // namespace
 
 LSTATUS RegOpenKeyExA(HKEY key, const char* subKey, DWORD options, REGSAM sam, HKEY* result) {
     (void)options;
@@ -483,8 +495,8 @@ LSTATUS RegCreateKeyExA(HKEY key, const char* subKey, DWORD reserved, char* clas
     return ERROR_SUCCESS;
 }
 
-LSTATUS RegQueryValueExA(HKEY key, const char* valueName, DWORD* reserved, DWORD* type,
-                         BYTE* data, DWORD* size) {
+LSTATUS RegQueryValueExA(HKEY key, const char* valueName, DWORD* reserved, DWORD* type, BYTE* data,
+                         DWORD* size) {
     (void)reserved;
     std::string path;
     REGSAM sam;
@@ -519,7 +531,7 @@ LSTATUS RegSetValueExA(HKEY key, const char* valueName, DWORD reserved, DWORD ty
     if ((!data && size) || size > kRegValueMax) return ERROR_INVALID_PARAMETER;
     std::string name = valueName ? valueName : "";
     if (name.size() > kRegNameMax) return ERROR_INVALID_PARAMETER;
-    if (path.empty()) return ERROR_ACCESS_DENIED;  // the root itself holds no values here
+    if (path.empty()) return ERROR_ACCESS_DENIED; // the root itself holds no values here
     std::string bytes(reinterpret_cast<const char*>(data), data ? size : 0);
     return StoreChange([&] {
         Key* k = KeyAt(path);
@@ -568,6 +580,10 @@ void TestRegistryReset() {
     gStore.generation = generation;
 }
 
-void TestRegistryFailBeforeRename(bool on) { gFailBeforeRename = on; }
+void TestRegistryFailBeforeRename(bool on) {
+    gFailBeforeRename = on;
+}
 
-std::string TestRegistryPath() { return StoreFilePath(); }
+std::string TestRegistryPath() {
+    return StoreFilePath();
+}

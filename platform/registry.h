@@ -4,7 +4,8 @@
 // read when a key below a predefined root is first opened and rewritten whole, atomically,
 // after every change. Key paths and value names are strings inside that file; they never
 // name a file. Names compare without regard to ASCII letter case, and a Big5 double-byte
-// character is one character: its second byte is never taken as a "\" or folded.
+// character is one character: its second byte is never taken as a "\" or folded. Like every
+// user's registry, the store always holds the key "Software".
 #pragma once
 
 #include "platform/win.h"
@@ -33,13 +34,6 @@ enum : DWORD { REG_NONE = 0, REG_SZ = 1, REG_BINARY = 3, REG_DWORD = 4 };
 enum : DWORD { REG_OPTION_NON_VOLATILE = 0 };
 enum : DWORD { REG_CREATED_NEW_KEY = 1, REG_OPENED_EXISTING_KEY = 2 };
 
-// Failure results besides ERROR_FILE_NOT_FOUND, ERROR_ACCESS_DENIED and ERROR_INVALID_HANDLE.
-enum : DWORD {
-    ERROR_INVALID_PARAMETER = 87,
-    ERROR_MORE_DATA = 234,
-    ERROR_CANTWRITE = 1013,  // the store file could not be written; nothing was changed
-    ERROR_KEY_DELETED = 1018,
-};
 
 // Limits: a key name component and a value name hold at most 255 bytes, a value 1 MiB.
 constexpr DWORD kRegNameMax = 255;
@@ -57,8 +51,8 @@ LSTATUS RegCreateKeyExA(HKEY key, const char* subKey, DWORD reserved, char* clas
 // null and size given: *size = the stored size. With data: the bytes when *size holds them,
 // else ERROR_MORE_DATA and data untouched; *size = the stored size either way. *type (may be
 // null) = the stored type. ERROR_FILE_NOT_FOUND when the value is missing.
-LSTATUS RegQueryValueExA(HKEY key, const char* valueName, DWORD* reserved, DWORD* type,
-                         BYTE* data, DWORD* size);
+LSTATUS RegQueryValueExA(HKEY key, const char* valueName, DWORD* reserved, DWORD* type, BYTE* data,
+                         DWORD* size);
 // Stores exactly size bytes of data under the value name with the type; needs KEY_SET_VALUE.
 // The predefined root itself takes no values (ERROR_ACCESS_DENIED).
 LSTATUS RegSetValueExA(HKEY key, const char* valueName, DWORD reserved, DWORD type,

@@ -15,6 +15,8 @@ void TestClockSet(DWORD ms);
 void TestClockAdvance(DWORD ms);
 const std::vector<DWORD>& TestSleeps();  // the arguments of every Sleep since the clock went manual
 void TestSleepsClear();
+// Called by every Sleep once it is recorded (manual clock) or before it waits; null: none.
+void TestSleepHook(void (*hook)(DWORD ms));
 
 // ---- Messages --------------------------------------------------------------------------
 // Handles every queued message (TranslateMessage and DispatchMessage) without waiting;
@@ -62,3 +64,28 @@ void TestRegistryReset();
 // before the rename, as if the program died there; the call that changed the store fails.
 void TestRegistryFailBeforeRename(bool on);
 std::string TestRegistryPath();  // the store file in use now ("" when no home is known)
+
+// ---- Direct3D --------------------------------------------------------------------------
+#include "platform/d3d.h"
+
+#include <utility>
+
+// The desktop mode the adapter reports from now on; width 0 goes back to the backend's.
+void TestD3DDesktopMode(UINT width, UINT height, D3DFORMAT format);
+// The capabilities every device reports from now on (the device type stays the one asked
+// for); null goes back to the software device's own.
+void TestD3DCaps(const D3DCAPS8* caps);
+D3DCAPS8 TestD3DSoftwareCaps(D3DDEVTYPE type);  // what the software device reports
+// CreateDevice with this device type and exactly these behaviour flags fails from now on.
+void TestD3DFailCreateDevice(D3DDEVTYPE type, DWORD behaviourFlags);
+void TestD3DFailCreate8(bool on);      // Direct3DCreate8 returns null while on
+void TestD3DFailDisplayMode(bool on);  // GetAdapterDisplayMode fails while on
+// Every CreateDevice since the last reset: its device type and behaviour flags, in order.
+const std::vector<std::pair<D3DDEVTYPE, DWORD>>& TestD3DCreateTries();
+void TestD3DReset();  // every Direct3D hook above back to normal
+// The device's back buffer as X8R8G8B8 pixels, row after row; false without a device.
+bool TestD3DBackBuffer(IDirect3DDevice8* device, std::vector<DWORD>* pixels, int* width,
+                       int* height);
+DWORD TestD3DBackBufferRaw(IDirect3DDevice8* device, int x, int y);  // the stored value
+unsigned TestD3DPresentCount(IDirect3DDevice8* device);  // Present calls so far
+int TestD3DLiveObjects();  // devices, textures and stand-alone surfaces alive now

@@ -305,7 +305,10 @@ BOOL MoveFileExA(const char* from, const char* to, DWORD flags);  // atomic rena
 BOOL CreateDirectoryA(const char* path, void* security);  // 0 when it exists or cannot be made
 DWORD GetLastError();
 enum : DWORD { ERROR_SUCCESS = 0, ERROR_FILE_NOT_FOUND = 2, ERROR_ACCESS_DENIED = 5,
-               ERROR_INVALID_HANDLE = 6, ERROR_ALREADY_EXISTS = 183 };
+               ERROR_INVALID_HANDLE = 6, ERROR_INVALID_PARAMETER = 87, ERROR_ALREADY_EXISTS = 183,
+               ERROR_MORE_DATA = 234,
+               ERROR_CANTWRITE = 1013,  // the store file could not be written; nothing changed
+               ERROR_KEY_DELETED = 1018 };
 
 // Reads key from [section] of an ini file. Missing file, section or key: copies the default
 // (empty for null). Copies at most size-1 bytes and a NUL; returns the bytes copied.

@@ -1,0 +1,7 @@
+// The lobby tables that the login and game-server replies fill.
+#include "net/lobby.h"
+
+ServerRecord aServerList[kServerListMax];
+int iServerIndex;
+CharacterRecord aCharacterSlots[kCharacterSlots];
+int iCharIndex;
