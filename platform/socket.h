@@ -18,8 +18,6 @@
 #include "platform/win.h"
 
 using SOCKET = UINT;
-using u_short = USHORT;
-using u_long = ULONG;
 
 constexpr SOCKET INVALID_SOCKET = 0xFFFFFFFFu;
 constexpr int SOCKET_ERROR = -1;
@@ -29,15 +27,15 @@ constexpr int SOCKET_ERROR = -1;
 namespace winsock {
 
 struct in_addr {
-    ULONG s_addr;  // network byte order
+    ULONG s_addr; // network byte order
 };
 struct sockaddr {
     USHORT sa_family;
     char sa_data[14];
 };
 struct sockaddr_in {
-    SHORT sin_family;  // AF_INET
-    USHORT sin_port;   // network byte order
+    SHORT sin_family; // AF_INET
+    USHORT sin_port;  // network byte order
     in_addr sin_addr;
     char sin_zero[8];
 };
@@ -46,15 +44,15 @@ static_assert(sizeof(sockaddr) == 16, "sockaddr is 16 bytes");
 
 struct hostent {
     char* h_name;
-    char** h_aliases;    // an empty list
-    SHORT h_addrtype;    // AF_INET
-    SHORT h_length;      // 4
-    char** h_addr_list;  // 4-byte addresses in network byte order, null-terminated
+    char** h_aliases;   // an empty list
+    SHORT h_addrtype;   // AF_INET
+    SHORT h_length;     // 4
+    char** h_addr_list; // 4-byte addresses in network byte order, null-terminated
 };
 
 struct WSADATA {
-    WORD wVersion;      // the version granted
-    WORD wHighVersion;  // the highest version offered
+    WORD wVersion;     // the version granted
+    WORD wHighVersion; // the highest version offered
     char szDescription[257];
     char szSystemStatus[129];
     USHORT iMaxSockets;
@@ -62,7 +60,7 @@ struct WSADATA {
     char* lpVendorInfo;
 };
 
-}  // namespace winsock
+} // namespace winsock
 
 using winsock::hostent;
 using winsock::in_addr;
@@ -89,7 +87,7 @@ int WSAStartup(WORD versionRequested, WSADATA* data);
 // Ends one WSAStartup; the last one closes every socket still open. SOCKET_ERROR
 // (WSANOTINITIALISED) without a start.
 int WSACleanup();
-int WSAGetLastError();  // the error of this thread's last failed call
+int WSAGetLastError(); // the error of this thread's last failed call
 void WSASetLastError(int error);
 // No call ever blocks here, so there is nothing to cancel: SOCKET_ERROR with WSAEINVAL.
 int WSACancelBlockingCall();
@@ -103,7 +101,8 @@ SOCKET socket(int af, int type, int protocol);
 int WSAAsyncSelect(SOCKET s, HWND hwnd, UINT msg, long events);
 // Starts a connect to an IPv4 address: 0 when it stands at once, else SOCKET_ERROR with
 // WSAEWOULDBLOCK while it goes on (FD_CONNECT tells the outcome, a refusal included), or an
-// error for a bad call (WSAEISCONN, WSAEALREADY, WSAEAFNOSUPPORT, WSAEFAULT, WSAENOTSOCK).
+// error for a bad call (WSAEISCONN, WSAEALREADY, WSAEAFNOSUPPORT, WSAEFAULT, WSAENOTSOCK,
+// WSAEADDRNOTAVAIL for the addresses INADDR_ANY and INADDR_NONE).
 int connect(SOCKET s, const sockaddr* name, int nameLen);
 // Sends what the socket takes now (possibly less than len): the count, or SOCKET_ERROR with
 // WSAEWOULDBLOCK (FD_WRITE follows when there is room), WSAENOTCONN, WSAESHUTDOWN,
@@ -115,7 +114,7 @@ int send(SOCKET s, const char* buf, int len, int flags);
 int recv(SOCKET s, char* buf, int len, int flags);
 // FIONREAD: *arg = bytes waiting to be read. FIONBIO: a non-zero *arg is accepted (sockets
 // never block), 0 fails with WSAEINVAL. 0 or SOCKET_ERROR.
-int ioctlsocket(SOCKET s, long cmd, u_long* arg);
+int ioctlsocket(SOCKET s, long cmd, ULONG* arg);
 // Ends receiving (SD_RECEIVE), sending (SD_SEND, the peer reads the end) or both. 0 or
 // SOCKET_ERROR (WSAENOTCONN on a socket that is not connected).
 int shutdown(SOCKET s, int how);
@@ -127,7 +126,7 @@ int setsockopt(SOCKET s, int level, int optName, const char* optVal, int optLen)
 
 // ---- Names and addresses ---------------------------------------------------------------
 // The local host's name into buf (terminated): 0, or SOCKET_ERROR with WSAEFAULT when it
-// does not fit.
+// does not fit. Pass the length as an int: the host's own call of this name takes a size_t.
 int gethostname(char* name, int nameLen);
 // The IPv4 addresses of a host name or dotted text, in the resolver's order, in a record
 // this thread keeps until its next call; null with WSAHOST_NOT_FOUND. When the local host's
@@ -137,7 +136,7 @@ hostent* gethostbyname(const char* name);
 ULONG inet_addr(const char* text);
 // An address as dotted text, in a buffer this thread keeps until its next call.
 char* inet_ntoa(in_addr addr);
-u_short htons(u_short v);  // host to network byte order
-u_short ntohs(u_short v);
-u_long htonl(u_long v);
-u_long ntohl(u_long v);
+USHORT htons(USHORT v); // host to network byte order
+USHORT ntohs(USHORT v);
+ULONG htonl(ULONG v);
+ULONG ntohl(ULONG v);

@@ -5,10 +5,23 @@
 #include "platform/win.h"
 
 // WSAAsyncSelect events and the parts of a notification's lParam.
-enum : long { FD_READ = 0x01, FD_WRITE = 0x02, FD_OOB = 0x04, FD_ACCEPT = 0x08, FD_CONNECT = 0x10, FD_CLOSE = 0x20 };
-constexpr WORD WSAGETSELECTEVENT(LPARAM l) { return LOWORD(static_cast<uintptr_t>(l)); }
-constexpr WORD WSAGETSELECTERROR(LPARAM l) { return HIWORD(static_cast<uintptr_t>(l)); }
-constexpr LPARAM WSAMAKESELECTREPLY(int event, int error) { return MAKELPARAM(event, error); }
+enum : long {
+    FD_READ = 0x01,
+    FD_WRITE = 0x02,
+    FD_OOB = 0x04,
+    FD_ACCEPT = 0x08,
+    FD_CONNECT = 0x10,
+    FD_CLOSE = 0x20
+};
+constexpr WORD WSAGETSELECTEVENT(LPARAM l) {
+    return LOWORD(static_cast<uintptr_t>(l));
+}
+constexpr WORD WSAGETSELECTERROR(LPARAM l) {
+    return HIWORD(static_cast<uintptr_t>(l));
+}
+constexpr LPARAM WSAMAKESELECTREPLY(int event, int error) {
+    return MAKELPARAM(event, error);
+}
 
 constexpr WORD MAKEWORD(int lo, int hi) {
     return static_cast<WORD>((lo & 0xFF) | ((hi & 0xFF) << 8));
@@ -68,4 +81,3 @@ enum : int {
     WSANO_RECOVERY = 11003,
     WSANO_DATA = 11004,
 };
-

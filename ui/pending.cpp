@@ -31,3 +31,7 @@ void ImeStartComposition() {}
 void ImeEndComposition() {}
 void ImeComposition(WPARAM, LPARAM) {}
 LRESULT ImeNotify(HWND, WPARAM, LPARAM) { return 0; }
+void ChatLineAdd(const char*, int) {}
+char szMsgBoxText[kMsgBoxTextSize];
+char szErrorText[kErrorTextSize];
+void WindowOpen(int) {}

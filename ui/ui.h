@@ -49,3 +49,13 @@ void ImeStartComposition();
 void ImeEndComposition();
 void ImeComposition(WPARAM wParam, LPARAM lParam);
 LRESULT ImeNotify(HWND hwnd, WPARAM wParam, LPARAM lParam);
+
+// The chat panel: the one way to show a line to the player; kind 0 to 9 picks the colour.
+void ChatLineAdd(const char* text, int colourKind);
+// Texts the network writes for the interface to show: the pre-game message or wait box, and
+// the error window (CnltErrorMessage).
+constexpr int kMsgBoxTextSize = 512;
+extern char szMsgBoxText[kMsgBoxTextSize];
+constexpr int kErrorTextSize = 512;
+extern char szErrorText[kErrorTextSize];
+void WindowOpen(int id);  // opens the window on top, or brings it to the front

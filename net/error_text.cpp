@@ -1,0 +1,62 @@
+// The socket error texts, in the order the error reports look them up.
+#include "net/net.h"
+
+const WsaErrorEntry aWsaErrors[kWsaErrorCount] = {
+    {10004, "WSAEINTR: Interrupted function call"},
+    {10009, "WSAEBADF: Bad file number"},
+    {10013, "WSAEACCES: Permission denied"},
+    {10014, "WSAEFAULT: Address fault"},
+    {10022, "WSAEINVAL: Invalid argument"},
+    {10024, "WSAEMFILE: Too many open files"},
+    {10035, "WSAEWOULDBLOCK: Resource temporarily unavailable (Would block)"},
+    {10036, "WSAEINPROGRESS: Operation now in progress"},
+    {10037, "WSAEALREADY: Operation already in progress"},
+    {10038, "WSAENOTSOCK: Socket operation on non-socket"},
+    {10039, "WSAEDESTADDRREQ: Destination address required"},
+    {10040, "WSAEMSGSIZE: Message too long"},
+    {10041, "WSAEPROTOTYPE: Protocol wrong type for socket"},
+    {10042, "WSAENOPROTOOPT: Bad protocol option"},
+    {10043, "WSAEPROTONOSUPPORT: Protocol not supported"},
+    {10044, "WSAESOCKTNOSUPPORT: Socket type not supported"},
+    {10045, "WSAEOPNOTSUPP: Operation not supported"},
+    {10046, "WSAEPFNOSUPPORT: Protocol family not supported"},
+    {10047, "WSAEAFNOSUPPORT: Address family not supported by protocol family"},
+    {10048, "WSAEADDRINUSE: Address already in use"},
+    {10049, "WSAEADDRNOTAVAIL: Cannot assign requested address"},
+    {10050, "WSAENETDOWN: Network is down"},
+    {10051, "WSAENETUNREACH: Network is unreachable"},
+    {10052, "WSAENETRESET: Network dropped connection on reset"},
+    {10053, "WSAECONNABORTED: Software caused connection abort"},
+    {10054, "WSAECONNRESET: Connection reset by peer"},
+    {10055, "WSAENOBUFS: No buffer space available"},
+    {10056, "WSAEISCONN: Socket is already connected"},
+    {10057, "WSAENOTCONN: Socket is not connected"},
+    {10058, "WSAESHUTDOWN: Cannot send after socket shutdown"},
+    {10059, "WSAETOOMANYREFS: Too many references"},
+    {10060, "WSAETIMEDOUT: Connection timed out"},
+    {10061, "WSAECONNREFUSED: Connection refused"},
+    {10062, "WSAELOOP: Loop"},
+    {10063, "WSAENAMETOOLONG: Name too long"},
+    {10064, "WSAEHOSTDOWN: Host is down"},
+    {10065, "WSAEHOSTUNREACH: No route to host"},
+    {10066, "WSAENOTEMPTY: Directory not empty"},
+    {10067, "WSAEPROCLIM: Too many processes"},
+    {10068, "WSAEUSERS: Too many users"},
+    {10069, "WSAEDQUOT: Disk quota"},
+    {10070, "WSAESTALE: Stale"},
+    {10071, "WSAEREMOTE: Remote"},
+    {10091, "WSASYSNOTREADY: Network subsystem is unavailable"},
+    {10092, "WSAVERNOTSUPPORTED: WINSOCK.DLL version out of range"},
+    {10093, "WSANOTINITIALISED: Successful WSAStartup() not yet performed"},
+    {10101, "WSAEDISCON: Graceful shutdown in progress"},
+    {11001, "WSAHOST_NOT_FOUND: Host not found"},
+    {11002, "WSATRY_AGAIN: Non-authoritative host not found"},
+    {11003, "WSANO_RECOVERY: Non-recoverable error"},
+    {11004, "WSANO_DATA: Valid name, no data record of requested type"},
+};
+
+const char* WsaErrorText(DWORD code) {
+    for (const WsaErrorEntry& e : aWsaErrors)
+        if (e.code == code) return e.text;
+    return "Unknown error";
+}

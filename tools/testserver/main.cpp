@@ -1,0 +1,81 @@
+// testserver: the login and game servers of the demo on loopback TCP.
+//   testserver --demo [--login-port N]... [--game-port N]
+// Without --login-port, the login servers listen on 29001, 29002 and 29003 (the demo's
+// "IPData.ini"), the game server on 29100. Runs until interrupted.
+#include "tools/testserver/server.h"
+
+#include <csignal>
+#include <pthread.h>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+namespace {
+
+// Codes and sizes only: a request may carry the account's password.
+void PrintRequest(const testserver::Request& r) {
+    std::printf("client %d: request %u, %zu bytes\n", r.connection, r.code, r.bytes.size());
+    std::fflush(stdout);
+}
+
+int Usage() {
+    std::fprintf(stderr, "usage: testserver --demo [--login-port N]... [--game-port N]\n");
+    return 2;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    bool demo = false;
+    std::vector<int> loginPorts;
+    int gamePort = 29100;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--demo") == 0) {
+            demo = true;
+        } else if (std::strcmp(argv[i], "--login-port") == 0 && i + 1 < argc) {
+            loginPorts.push_back(std::atoi(argv[++i]));
+        } else if (std::strcmp(argv[i], "--game-port") == 0 && i + 1 < argc) {
+            gamePort = std::atoi(argv[++i]);
+        } else {
+            return Usage();
+        }
+    }
+    if (!demo) return Usage();
+    if (loginPorts.empty()) loginPorts = {29001, 29002, 29003};
+
+    // The servers' threads inherit the blocked signals: only the wait below takes them.
+    sigset_t stopSignals;
+    sigemptyset(&stopSignals);
+    sigaddset(&stopSignals, SIGINT);
+    sigaddset(&stopSignals, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+
+    std::vector<std::unique_ptr<testserver::TestServer>> servers;
+    for (int port : loginPorts) {
+        auto s = std::make_unique<testserver::TestServer>();
+        s->OnRequest(PrintRequest);
+        if (!s->Start(testserver::LoginDemoScenario(gamePort), port)) {
+            std::fprintf(stderr, "testserver: cannot listen on 127.0.0.1:%d\n", port);
+            return 1;
+        }
+        std::printf("login server on 127.0.0.1:%d\n", s->port());
+        servers.push_back(std::move(s));
+    }
+    auto game = std::make_unique<testserver::TestServer>();
+    game->OnRequest(PrintRequest);
+    if (!game->Start(testserver::GameDemoScenario(), gamePort)) {
+        std::fprintf(stderr, "testserver: cannot listen on 127.0.0.1:%d\n", gamePort);
+        return 1;
+    }
+    std::printf("game server on 127.0.0.1:%d\n", game->port());
+    std::fflush(stdout);
+
+    int signal = 0;
+    sigwait(&stopSignals, &signal);
+    game->Stop();
+    for (auto& s : servers)
+        s->Stop();
+    return 0;
+}
