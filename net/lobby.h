@@ -19,6 +19,7 @@ static_assert(offsetof(ServerRecord, m_wPort) == 64 && offsetof(ServerRecord, m_
 
 constexpr int kServerListMax = 20;
 extern ServerRecord aServerList[kServerListMax];
+extern int iServerCount; // records the login server listed; may be negative or above 20
 extern int iServerIndex; // the chosen server; remembered in the registry, checked before use
 
 // One character slot of the account.
@@ -57,3 +58,16 @@ static_assert(offsetof(CharacterRecord, m_bySex) == 56 &&
 constexpr int kCharacterSlots = 3;
 extern CharacterRecord aCharacterSlots[kCharacterSlots];
 extern int iCharIndex; // the chosen slot, 0 to 2; remembered in the registry, checked before use
+
+// The answer to the pending login or lobby request, for the state machine: 0 none yet, 1 to
+// 9 a refusal or a result, 2 the character list received, 99 accepted (a creation answer is
+// the server's signed byte, so -1 reads as 0xFFFFFFFF).
+extern DWORD iReplyCode;
+
+// Lobby requests on the game connection.
+enum : DWORD {
+    CM_CHAR_SELECT = 31, // u32, u8 slot
+    CM_CHAR_CREATE = 32, // u32, u8 slot, the slot's CharacterRecord
+    CM_CHAR_LIST = 33,   // u32
+    CM_CHAR_DELETE = 34, // u32, u8 slot
+};

@@ -2,6 +2,8 @@
 #include "net/lobby.h"
 
 ServerRecord aServerList[kServerListMax];
+int iServerCount;
 int iServerIndex;
 CharacterRecord aCharacterSlots[kCharacterSlots];
 int iCharIndex;
+DWORD iReplyCode;

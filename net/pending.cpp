@@ -1,12 +1,10 @@
 // Placeholders for the network calls whose Parts are not built yet.
 #include "net/net.h"
+#include "net/keepalive.h"
 
 void ReqTradeCancel() {}
 void ReqPartyAnswer(int) {}
 void ReqGuildAnswer(int) {}
 void ReqTradeAnswer(int) {}
-DWORD iIdleTicks;
-DWORD bPingPending;
-void MessageIn(DWORD) {}
-void GameMessageIn(DWORD) {}
 DWORD bWorldEntered;
+DWORD WorldMessageIn(const BYTE*, int) { return 1; }

@@ -6,8 +6,6 @@
 #include "shell/settings.h"
 #include "shell/state.h"
 
-void MainTick() {}
-
 void RenderStatesInit() {}
 DWORD MusicPlayerInit() { return 1; }
 DWORD GameDataInit() { return 1; }

@@ -1,6 +1,7 @@
 // The client state machine: phases, states and the tick that runs them.
 #pragma once
 
+#include "platform/d3dx.h"
 #include "platform/win.h"
 
 enum : DWORD {
@@ -48,4 +49,49 @@ enum : DWORD {
 extern DWORD iClientPhase;
 extern DWORD iClientState;
 
-void MainTick();  // one tick of the state machine, run by the frame tick (its first step: FrameRateCount)
+// ---- Counters, texts and textures of the pre-game screens --------------------------------
+extern int iFrameCount;     // pre-game: 0 to 120 and round again, one step a tick
+extern DWORD iWaitTicks;    // ticks spent in the current waiting state
+extern DWORD iLoginDelay;   // ticks since the last log-in attempt, counted up to 300
+extern DWORD iFadeAlpha;    // alpha of the black layer over the frame (drawn clamped to 255)
+extern char szPassword[11]; // the password as typed: memory only, never logged or drawn
+extern int iTexDesktop;     // the logo or login background picture
+extern int iTexLoginDialog; // the login dialog atlas
+extern int iTexAllClass;    // the class pictures of the creation screen
+
+// Time limits of the waits, in ticks.
+constexpr DWORD kLogoTicks = 120;            // the logo ends when the count passes this
+constexpr DWORD kLoginWaitTicks = 600;       // login answer
+constexpr DWORD kServerWaitTicks = 600;      // game-server login answer
+constexpr DWORD kCharListWaitTicks = 1800;   // character list
+constexpr DWORD kCharListRepeatTicks = 300;  // the list is asked for again this often
+constexpr DWORD kCharAnswerWaitTicks = 1800; // creation and deletion answers
+constexpr DWORD kLoginDelayTicks = 300;      // a new log-in attempt needs this many
+
+// ---- The tick --------------------------------------------------------------------------
+void MainTick();       // one tick: the common steps, then the phase's and state's own work
+void KeyStatesReset(); // all keys up, at every change of screen
+
+// The ticks of the pre-game phases.
+void LogoPhaseTick();
+void LoginPhaseTick();
+void CharacterPhaseTick();
+
+// ---- Screen set-up ---------------------------------------------------------------------
+// The login screen: screen textures out, particles cleared, target cleared, the chat panel
+// emptied (its line count too when asked), the background and the two atlases loaded, the
+// pre-game projection and camera, the screen drawing states, the login music, keys up.
+void LoginScreenSetUp(bool clearChatCount);
+// The logo screen's textures, camera and drawing states (the rest of its first tick is the
+// state machine's).
+void LogoScreenSetUp();
+// The camera of the pre-game screens: at the origin looking along +y, its frustum handed to
+// the particles.
+void PreGameCameraSet();
+
+// Render values the game initialisation sets and the screens read.
+extern float fAspect;
+extern D3DXMATRIX matProjection;
+extern DWORD bUseLighting;
+extern DWORD bUseAlphaTest;
+extern D3DMATERIAL8 stSpriteMaterial;

@@ -1,0 +1,7 @@
+// Background music: one track at a time, started again from the top when it ends.
+#pragma once
+
+#include "platform/win.h"
+
+// Plays the file at path (at most 259 characters) in a loop, replacing what played before.
+void MusicPlay(const char* path);

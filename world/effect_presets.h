@@ -1,0 +1,6 @@
+// Particle-effect presets: fixed emitter programs that the world and the screens start.
+#pragma once
+
+#include "platform/win.h"
+
+void FxLoginMotes(); // the motes rising over the pre-game screens; emits on every third tick
