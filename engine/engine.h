@@ -11,6 +11,7 @@ extern int iScreenWidth, iScreenHeight, iBackBufferWidth, iBackBufferHeight;
 extern DWORD iPixelMode;
 extern WORD wRedMask, wGreenMask, wBlueMask, wRedShift, wGreenShift, wBlueShift;
 extern DWORD iD3DErrorCode;
+extern DWORD iDisplayWidth, iDisplayHeight, dwDisplayFormat;  // the chosen mode, set by D3DInit
 extern D3DDisplay* pD3DDisplay;
 extern IDirect3DDevice8* lpDev;
 

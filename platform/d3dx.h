@@ -1,0 +1,34 @@
+// The D3DX helpers the client uses, built on platform/d3d.h. Matrices follow Direct3D's
+// row-vector convention: a point p becomes p x M, and A x B applies A first.
+#pragma once
+
+#include "platform/d3d.h"
+
+struct D3DXVECTOR3 : D3DVECTOR {
+    D3DXVECTOR3() = default;
+    D3DXVECTOR3(float x_, float y_, float z_) : D3DVECTOR{x_, y_, z_} {}
+};
+
+struct D3DXMATRIX : D3DMATRIX {
+    D3DXMATRIX() = default;
+    D3DXMATRIX(const D3DMATRIX& m) : D3DMATRIX(m) {}
+};
+
+D3DXMATRIX* D3DXMatrixIdentity(D3DXMATRIX* out);
+D3DXMATRIX* D3DXMatrixMultiply(D3DXMATRIX* out, const D3DXMATRIX* a, const D3DXMATRIX* b); // a x b
+D3DXMATRIX* D3DXMatrixTranslation(D3DXMATRIX* out, float x, float y, float z);
+D3DXMATRIX* D3DXMatrixScaling(D3DXMATRIX* out, float x, float y, float z);
+// Rotations by an angle in radians about one axis, turning y towards z (about x), z towards
+// x (about y) and x towards y (about z).
+D3DXMATRIX* D3DXMatrixRotationX(D3DXMATRIX* out, float angle);
+D3DXMATRIX* D3DXMatrixRotationY(D3DXMATRIX* out, float angle);
+D3DXMATRIX* D3DXMatrixRotationZ(D3DXMATRIX* out, float angle);
+// Right-handed projection: view space looks down -z; z in 0..1 from near to far.
+D3DXMATRIX* D3DXMatrixPerspectiveFovRH(D3DXMATRIX* out, float fovY, float aspect, float zNear,
+                                       float zFar);
+// Right-handed view from the eye towards a point, with the given up direction.
+D3DXMATRIX* D3DXMatrixLookAtRH(D3DXMATRIX* out, const D3DXVECTOR3* eye, const D3DXVECTOR3* at,
+                               const D3DXVECTOR3* up);
+D3DXVECTOR3* D3DXVec3Normalize(D3DXVECTOR3* out, const D3DXVECTOR3* v); // zero stays zero
+// p x M with the result divided by its w.
+D3DXVECTOR3* D3DXVec3TransformCoord(D3DXVECTOR3* out, const D3DXVECTOR3* p, const D3DXMATRIX* m);

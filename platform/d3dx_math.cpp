@@ -1,0 +1,108 @@
+// Matrix and vector helpers of D3DX.
+#include "platform/d3dx.h"
+
+#include <cmath>
+
+D3DXMATRIX* D3DXMatrixIdentity(D3DXMATRIX* out) {
+    *out = D3DXMATRIX{};
+    out->_11 = out->_22 = out->_33 = out->_44 = 1.0f;
+    return out;
+}
+
+D3DXMATRIX* D3DXMatrixMultiply(D3DXMATRIX* out, const D3DXMATRIX* a, const D3DXMATRIX* b) {
+    D3DXMATRIX r;
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 4; ++j)
+            r.m[i][j] = a->m[i][0] * b->m[0][j] + a->m[i][1] * b->m[1][j] +
+                        a->m[i][2] * b->m[2][j] + a->m[i][3] * b->m[3][j];
+    *out = r; // out may be a or b
+    return out;
+}
+
+D3DXMATRIX* D3DXMatrixTranslation(D3DXMATRIX* out, float x, float y, float z) {
+    D3DXMatrixIdentity(out);
+    out->_41 = x, out->_42 = y, out->_43 = z;
+    return out;
+}
+
+D3DXMATRIX* D3DXMatrixScaling(D3DXMATRIX* out, float x, float y, float z) {
+    D3DXMatrixIdentity(out);
+    out->_11 = x, out->_22 = y, out->_33 = z;
+    return out;
+}
+
+D3DXMATRIX* D3DXMatrixRotationX(D3DXMATRIX* out, float a) {
+    D3DXMatrixIdentity(out);
+    const float c = std::cos(a), s = std::sin(a);
+    out->_22 = c, out->_23 = s, out->_32 = -s, out->_33 = c;
+    return out;
+}
+
+D3DXMATRIX* D3DXMatrixRotationY(D3DXMATRIX* out, float a) {
+    D3DXMatrixIdentity(out);
+    const float c = std::cos(a), s = std::sin(a);
+    out->_11 = c, out->_13 = -s, out->_31 = s, out->_33 = c;
+    return out;
+}
+
+D3DXMATRIX* D3DXMatrixRotationZ(D3DXMATRIX* out, float a) {
+    D3DXMatrixIdentity(out);
+    const float c = std::cos(a), s = std::sin(a);
+    out->_11 = c, out->_12 = s, out->_21 = -s, out->_22 = c;
+    return out;
+}
+
+D3DXMATRIX* D3DXMatrixPerspectiveFovRH(D3DXMATRIX* out, float fovY, float aspect, float zn,
+                                       float zf) {
+    *out = D3DXMATRIX{};
+    const float yScale = 1.0f / std::tan(fovY * 0.5f);
+    out->_11 = yScale / aspect;
+    out->_22 = yScale;
+    out->_33 = zf / (zn - zf);
+    out->_34 = -1.0f;
+    out->_43 = zn * zf / (zn - zf);
+    return out;
+}
+
+namespace {
+D3DXVECTOR3 Sub(const D3DXVECTOR3& a, const D3DXVECTOR3& b) {
+    return {a.x - b.x, a.y - b.y, a.z - b.z};
+}
+D3DXVECTOR3 Cross(const D3DXVECTOR3& a, const D3DXVECTOR3& b) {
+    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+}
+float Dot(const D3DXVECTOR3& a, const D3DXVECTOR3& b) {
+    return a.x * b.x + a.y * b.y + a.z * b.z;
+}
+} // namespace
+
+D3DXVECTOR3* D3DXVec3Normalize(D3DXVECTOR3* out, const D3DXVECTOR3* v) {
+    const float len = std::sqrt(Dot(*v, *v));
+    *out = len > 0.0f ? D3DXVECTOR3{v->x / len, v->y / len, v->z / len} : D3DXVECTOR3{0, 0, 0};
+    return out;
+}
+
+D3DXMATRIX* D3DXMatrixLookAtRH(D3DXMATRIX* out, const D3DXVECTOR3* eye, const D3DXVECTOR3* at,
+                               const D3DXVECTOR3* up) {
+    D3DXVECTOR3 z = Sub(*eye, *at), x, y;
+    D3DXVec3Normalize(&z, &z);
+    x = Cross(*up, z);
+    D3DXVec3Normalize(&x, &x);
+    y = Cross(z, x);
+    D3DXMatrixIdentity(out);
+    out->_11 = x.x, out->_12 = y.x, out->_13 = z.x;
+    out->_21 = x.y, out->_22 = y.y, out->_23 = z.y;
+    out->_31 = x.z, out->_32 = y.z, out->_33 = z.z;
+    out->_41 = -Dot(x, *eye), out->_42 = -Dot(y, *eye), out->_43 = -Dot(z, *eye);
+    return out;
+}
+
+D3DXVECTOR3* D3DXVec3TransformCoord(D3DXVECTOR3* out, const D3DXVECTOR3* p, const D3DXMATRIX* m) {
+    const float x = p->x * m->_11 + p->y * m->_21 + p->z * m->_31 + m->_41;
+    const float y = p->x * m->_12 + p->y * m->_22 + p->z * m->_32 + m->_42;
+    const float z = p->x * m->_13 + p->y * m->_23 + p->z * m->_33 + m->_43;
+    const float w = p->x * m->_14 + p->y * m->_24 + p->z * m->_34 + m->_44;
+    const float s = w != 0.0f ? 1.0f / w : 1.0f;
+    *out = D3DXVECTOR3{x * s, y * s, z * s};
+    return out;
+}
