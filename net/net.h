@@ -118,11 +118,133 @@ void SendQueueReset();
 // The send call of the flush; tests put a fake here. Default: send on the socket.
 extern int (*pfnFrameSend)(DWORD socket, const BYTE* data, int len);
 
-// ---- Owned by the protocol Parts still to come (placeholders until then) ----------------
-extern DWORD iIdleTicks;          // ticks since the server was last heard
-extern DWORD bPingPending;        // a ping waits for its answer
-void MessageIn(DWORD socket);     // login connection: one read notification
-void GameMessageIn(DWORD socket); // game connection: one read notification
+// ---- Requests common to both connections -----------------------------------------------
+enum : DWORD {
+    CM_PING = 0,       // u32 0
+    CM_PONG = 1,       // u32 1
+    CM_CLIENT_TAG = 5, // u32 5, "OrvaneClient" (12 bytes, no NUL), the three version bytes
+    CM_LOGIN = 7,      // u32 7, char[20] account name, char[10] password
+};
+constexpr int kClientTagSize = 19;
+constexpr int kLoginSize = 34;
+constexpr int kLoginIDField = 20;
+constexpr int kPasswordField = 10;
+
+// ---- Login-server protocol -------------------------------------------------------------
+enum : DWORD {
+    LM_PING = 0,
+    LM_PONG = 1,
+    LM_CLOSE = 2,
+    LM_SERVER_TAG = 5,   // 17 bytes "OrvaneLoginServer"
+    LM_PROTOCOL_TAG = 6, // 10 bytes "BROXOnline"
+    LM_FAIL_10 = 10,
+    LM_FAIL_11 = 11,
+    LM_FAIL_15 = 15,
+    LM_SERVER_LIST = 16, // u8 count, then count ServerRecords
+    LM_FAIL_17 = 17,
+    LM_FAIL_18 = 18,
+    LM_FAIL_19 = 19,
+    LM_FAIL_21 = 21,
+    LM_FAIL_22 = 22,
+    LM_FAIL_23 = 23,
+};
+constexpr DWORD kReplyAccepted = 99; // iReplyCode: the login accepted (the list, or the lobby)
+
+// The server-list screen's scroll state, reset by every list that arrives.
+extern int iServerListTop;       // first row shown
+extern int iServerThumbPos;      // thumb offset in pixels
+extern DWORD bServerThumbDrag;   // 1 while the thumb is dragged
+extern int iServerThumbMax;      // thumb range in pixels (62)
+extern int iServerListMax;       // highest first row: count - 6 with more than 6 servers
+extern float fServerScrollScale; // rows per thumb pixel
+
+// Read handler of the login connection: the frames of each read, then its messages.
+void MessageIn(DWORD socket);
+// Applies the messages of one read's plain stream on the login connection; 1 when the read
+// goes on, 0 when a message ended it (a refusal, the list, a close, a wrong tag).
+DWORD LoginStreamApply(const BYTE* plain, int len);
+
+// ---- Game-server protocol before play --------------------------------------------------
+enum : DWORD {
+    GM_PING = 0,
+    GM_PONG = 1,
+    GM_CLOSE = 2,
+    GM_SERVER_TAG = 5,   // 16 bytes "OrvaneGameServer"
+    GM_PROTOCOL_TAG = 6, // 10 bytes "BROXOnline"
+    GM_FAIL_15 = 15,
+    GM_LOGIN_OK = 16,
+    GM_FAIL_17 = 17,
+    GM_FAIL_18 = 18,
+    GM_FAIL_19 = 19,
+    GM_FAIL_20 = 20,
+    GM_FAIL_21 = 21,
+    GM_FAIL_22 = 22,
+    GM_FAIL_23 = 23,
+    GM_FAIL_24 = 24,
+    GM_FAIL_25 = 25,
+    GM_CHAR_LIST = 30,       // three CharacterRecords
+    GM_RESULT = 35,          // i8 result
+    GM_RESULT_1 = 38,        // the character was deleted
+    GM_RESULT_2_CLOSED = 39, // the deletion was refused; the link counts as closed
+    GM_GAME_DATA = 51,       // the rest of the stream is the in-game batch
+};
+constexpr int kCharListSize = 276;
+
+// One refusal of the game server: the debug chat line (0 none), the error window's line and
+// the reply code for the state machine.
+struct GameRefusal {
+    DWORD code;
+    int debugLine;
+    int errorLine;
+    DWORD replyCode;
+};
+constexpr int kGameRefusalCount = 10;
+extern const GameRefusal aGameRefusals[kGameRefusalCount];
+
+// Read handler of the game connection: the frames of each read, then its messages.
+void GameMessageIn(DWORD socket);
+// Applies the top-level messages of one read's plain stream on the game connection; 1 when
+// the read goes on, 0 when a message ended it.
+DWORD GameStreamApply(const BYTE* plain, int len);
+// The in-game batch: the plain bytes behind GM_GAME_DATA up to the end of the read. 1 when
+// every message passed its checks, 0 when one ended the batch.
+DWORD WorldMessageIn(const BYTE* batch, int len);
+// The calls of the lobby messages into other subsystems; tests put fakes here. Defaults:
+// WorldMessageIn, BodySpriteSetLoad and HeadSpriteSetLoad.
+extern DWORD (*pfnWorldMessageIn)(const BYTE* batch, int len);
+extern void (*pfnBodySpriteSetLoad)(int bodySet);
+extern void (*pfnHeadSpriteSetLoad)(int head);
+
+// Lobby requests of the character screens, each queued (the caller flushes as its screen
+// says): CM_CHAR_SELECT and CM_CHAR_DELETE with the slot, CM_CHAR_CREATE with the slot and
+// its record in aCharacterSlots. 1 when queued, 0 for a slot outside 0 to 2.
+DWORD ReqCharSelect(int slot);
+DWORD ReqCharCreate(int slot);
+DWORD ReqCharDelete(int slot);
+
+// The buffers that held the account's password (the message scratch, the unused part of the
+// queue, the outgoing frame and what a partial send left) are cleared once the login has
+// left; the queue's own waiting bytes are kept until they are sent.
+void NetSecretsWipe();
+
+// ---- Keep-alive ------------------------------------------------------------------------
+extern DWORD iIdleTicks;                 // counts since the server was last heard
+extern DWORD bPingPending;               // a ping waits for its answer
+constexpr DWORD kPingAfter = 301;        // the first ping of a silence, at this count
+constexpr DWORD kPingRepeat = 60;        // pings again at counts divisible by this
+constexpr DWORD kDisconnectAbove = 3600; // with a ping out, the link goes above this
+// The server was heard: both counters cleared.
+void KeepAliveHeard();
+// Queues CM_PING and marks it pending, except while a map loads (states 40 and 42).
+void ReqPing();
+// One count of the character screens (select, delete, creation).
+void KeepAliveTick();
+// One count of a play frame (the actor update calls it): while the own character is not in
+// the world (ownActorId 0xFFFF) every 15th count asks for the world data instead.
+void KeepAlivePlayCount(WORD ownActorId);
+// The server's in-game ping: outside map loading the next count pings (the counter is raised
+// to the first ping's count); while a map loads it counts as a pong.
+void KeepAliveServerPing();
 
 // ---- Owned by the play state machine, declared here until its header carries it --------
 extern DWORD bWorldEntered; // 1 once the world data arrived; every close of the game link clears it

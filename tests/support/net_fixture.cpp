@@ -72,6 +72,8 @@ void NetClientTest::SetUp() {
                                     static_cast<size_t>(len));
             return;
         }
+        // The protocol handlers would take the read themselves: the test reads it.
+        if (!routeReads_ && n.event == FD_READ) return;
         if (n.msg == WM_LOGIN_SOCKET) LoginSocketEvent(hMainWnd, w, l);
         if (n.msg == WM_GAME_SOCKET) GameSocketEvent(hMainWnd, w, l);
     });

@@ -21,7 +21,8 @@ class NetClientTest : public ::testing::Test {
     void SetUp() override;
     void TearDown() override;
     // The plain bytes of every read the receive path applied (when routeReads_ is on, a
-    // read notification goes to the receive path instead of the protocol handlers).
+    // read notification goes to the receive path instead of the protocol handlers; when it
+    // is off, the read is left waiting for the test to take).
     std::vector<std::string> reads_;
     std::vector<int> readResults_;
     bool routeReads_ = true;

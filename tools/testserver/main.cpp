@@ -10,14 +10,24 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace {
 
-// Codes and sizes only: a request may carry the account's password.
-void PrintRequest(const testserver::Request& r) {
-    std::printf("client %d: request %u, %zu bytes\n", r.connection, r.code, r.bytes.size());
+// Codes and sizes only: a request may carry the account's password. A request that breaks
+// its layout says what is wrong with it (never its bytes).
+void PrintRequest(const char* server, int mode, const testserver::Request& r) {
+    std::string problem = testserver::RequestCheck(mode, r);
+    std::printf("%s client %d: request %u, %zu bytes%s%s\n", server, r.connection, r.code,
+                r.bytes.size(), problem.empty() ? "" : ": ", problem.c_str());
     std::fflush(stdout);
+}
+void PrintLoginRequest(const testserver::Request& r) {
+    PrintRequest("login", 0, r);
+}
+void PrintGameRequest(const testserver::Request& r) {
+    PrintRequest("game", 1, r);
 }
 
 int Usage() {
@@ -55,7 +65,7 @@ int main(int argc, char** argv) {
     std::vector<std::unique_ptr<testserver::TestServer>> servers;
     for (int port : loginPorts) {
         auto s = std::make_unique<testserver::TestServer>();
-        s->OnRequest(PrintRequest);
+        s->OnRequest(PrintLoginRequest);
         if (!s->Start(testserver::LoginDemoScenario(gamePort), port)) {
             std::fprintf(stderr, "testserver: cannot listen on 127.0.0.1:%d\n", port);
             return 1;
@@ -64,7 +74,7 @@ int main(int argc, char** argv) {
         servers.push_back(std::move(s));
     }
     auto game = std::make_unique<testserver::TestServer>();
-    game->OnRequest(PrintRequest);
+    game->OnRequest(PrintGameRequest);
     if (!game->Start(testserver::GameDemoScenario(), gamePort)) {
         std::fprintf(stderr, "testserver: cannot listen on 127.0.0.1:%d\n", gamePort);
         return 1;

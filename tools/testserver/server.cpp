@@ -106,6 +106,7 @@ bool TestServer::Start(const Scenario& scenario, int port) {
         std::lock_guard<std::mutex> lock(mutex_);
         requests_.clear();
         frames_.clear();
+        problems_.clear();
         pushed_.clear();
         accepted_ = closedByClient_ = 0;
         stopping_ = false;
@@ -175,6 +176,11 @@ std::vector<Request> TestServer::Requests() {
 std::vector<ReceivedFrame> TestServer::Frames() {
     std::lock_guard<std::mutex> lock(mutex_);
     return frames_;
+}
+
+std::vector<std::string> TestServer::Problems() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return problems_;
 }
 
 int TestServer::Connections() {
@@ -292,6 +298,13 @@ bool TestServer::Readable(Client& c) {
         {
             std::lock_guard<std::mutex> lock(mutex_);
             frames_.push_back(ReceivedFrame{c.id, f.salt, f.flag, f.body});
+            uint8_t flag = framing_.mode == 1 ? 0x00 : 0xFF;
+            if (f.flag != flag)
+                problems_.push_back("client " + std::to_string(c.id) + ": frame flag " +
+                                    std::to_string(f.flag) + " in place of " +
+                                    std::to_string(flag));
+            if (f.body.empty())
+                problems_.push_back("client " + std::to_string(c.id) + ": an empty frame");
         }
         changed_.notify_all();
         c.plain += f.body;
@@ -310,12 +323,21 @@ void TestServer::Requests(Client& c, bool* gone) {
         if (c.plain.size() < len) return; // the rest comes with a later frame
         Request req{c.id, code, c.plain.substr(0, len)};
         c.plain.erase(0, len);
+        std::string problem = RequestCheck(scenario_.mode, req);
         {
             std::lock_guard<std::mutex> lock(mutex_);
             requests_.push_back(req);
+            if (!problem.empty())
+                problems_.push_back("client " + std::to_string(c.id) + ": request " +
+                                    std::to_string(code) + ": " + problem);
         }
         changed_.notify_all();
         if (onRequest_) onRequest_(req);
+        std::vector<Action> answer;
+        if (scenario_.respond && scenario_.respond(req, &answer)) {
+            Perform(c, answer, gone);
+            continue;
+        }
         for (Rule& rule : scenario_.rules) {
             if (rule.code != code || rule.uses < 0) continue;
             if (rule.uses > 0 && --rule.uses == 0) rule.uses = -1; // this was its last answer

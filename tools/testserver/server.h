@@ -8,6 +8,7 @@
 
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <string>
@@ -40,9 +41,14 @@ struct Rule {
     int uses = 0;                // how often it answers; 0 for always (-1 once used up)
 };
 
+struct Request;
+
 struct Scenario {
     int mode = 0; // 0 login framing, 1 game framing
     std::vector<Action> onConnect;
+    // Asked first for every request, on the server's thread: true when it answered (with
+    // the actions it put in *out, possibly none), false to leave the request to the rules.
+    std::function<bool(const Request&, std::vector<Action>* out)> respond;
     std::vector<Rule> rules; // the first rule of a code with uses left answers it
     // Request sizes, the code included (requests carry no length); a code not listed takes
     // the rest of what has arrived.
@@ -64,6 +70,13 @@ struct ReceivedFrame {
     std::string body; // plain
 };
 
+// Checks one request against the layout of its code on the connection of mode (0 login,
+// 1 game): its size, its fixed texts, its slot and record fields. "" when it is sound, else
+// what is wrong. Codes of play (not named in the login and lobby protocols) pass on the
+// game connection; on the login connection only pings, pongs, the tag and the account may
+// come.
+std::string RequestCheck(int mode, const Request& r);
+
 class TestServer {
   public:
     TestServer();
@@ -83,6 +96,9 @@ class TestServer {
 
     std::vector<Request> Requests();
     std::vector<ReceivedFrame> Frames();
+    // Every request and frame that broke its layout (RequestCheck, and the frame flag of
+    // the connection's framing), one line each; empty while the client kept to them.
+    std::vector<std::string> Problems();
     int Connections();    // clients accepted so far
     int ClosedByClient(); // clients whose end arrived
     // Waits until n requests (or frames) are recorded, or the time is over.
@@ -120,6 +136,7 @@ class TestServer {
     std::condition_variable changed_;
     std::vector<Request> requests_;
     std::vector<ReceivedFrame> frames_;
+    std::vector<std::string> problems_;
     std::vector<std::vector<Action>> pushed_;
     int accepted_ = 0;
     int closedByClient_ = 0;
@@ -127,11 +144,84 @@ class TestServer {
     void (*onRequest_)(const Request&) = nullptr;
 };
 
+// ---- Login and lobby messages ----------------------------------------------------------
+// One game server of the login server's list (72 bytes).
+std::string ServerRecordBytes(const std::string& name, const std::string& ip, unsigned port,
+                              int users);
+// One character slot (92 bytes). An empty name with sex 0 is an empty slot.
+struct CharacterSlot {
+    std::string name;
+    unsigned sex = 0; // 0 empty, 1 male, 2 female
+    unsigned level = 1;
+    unsigned bodyType = 0;
+    unsigned job = 0;
+    unsigned map = 0;
+    unsigned headModel = 0;
+    unsigned headColour = 0;
+    unsigned bodyModel = 1;
+    std::string secondName;
+};
+std::string CharacterRecordBytes(const CharacterSlot& slot);
+CharacterSlot CharacterSlotFromRecord(const std::string& record92);
+std::string CharacterListMessage(const std::vector<CharacterSlot>& slots); // GM_CHAR_LIST
+
+// ---- Scripted servers ------------------------------------------------------------------
+// The steps of a handshake at which a scripted server can stop.
+enum class Step {
+    kNone,      // it never stops
+    kConnect,   // as soon as the client connects, before its first tag
+    kClientTag, // in answer to the client tag (the server tag has gone out)
+    kLogin,     // in answer to the account (both tags have gone out)
+    kCharList,  // game server: in answer to the character-list request
+    kCreate,    // game server: in answer to a creation
+    kDelete,    // game server: in answer to a deletion
+};
+enum class Stop {
+    kSilent, // it says nothing more (and keeps the connection)
+    kClose,  // an orderly close
+    kReset,  // a close that resets the connection
+};
+
+struct LoginScript {
+    int gamePort = 29100;
+    // The list sent in answer to the account; empty: one server "Orvane Demo" on 127.0.0.1
+    // at gamePort. countByte < 0 sends the number of records, else this byte.
+    std::vector<std::string> servers;
+    int countByte = -1;
+    uint32_t refusal = 0; // a refusal code sent in place of the list (0: the list)
+    std::string serverTag = "OrvaneLoginServer";
+    std::string protocolTag = "BROXOnline";
+    bool pingFirst = false;    // a ping before the server tag
+    bool tagsTogether = false; // both tags at once on connect, in one frame
+    Step stopAt = Step::kNone;
+    Stop stop = Stop::kSilent;
+};
+Scenario LoginScenario(const LoginScript& script);
+
+struct GameScript {
+    std::string serverTag = "OrvaneGameServer";
+    std::string protocolTag = "BROXOnline";
+    uint32_t refusal = 0; // a refusal code sent in answer to the account (0: accepted)
+    bool pingFirst = false;
+    bool answerPings = true; // false: the client's pings go unanswered
+    // The account's three slots; the server keeps them: a creation answered 0 fills its
+    // slot with the client's record, a deletion answered with code 38 empties it, and the
+    // next list shows the change.
+    std::vector<CharacterSlot> slots;
+    int createResult = 0;       // the byte of the creation answer (code 35)
+    uint32_t deleteAnswer = 38; // 38 deleted, 39 refused (and the link taken as closed)
+    Step stopAt = Step::kNone;
+    Stop stop = Stop::kSilent;
+};
+// The demo's three slots: two characters and one empty slot.
+std::vector<CharacterSlot> DemoCharacterSlots();
+Scenario GameScenario(const GameScript& script);
+
 // ---- The demo's servers ----------------------------------------------------------------
 // The login server: its tags, then one game server (127.0.0.1 at gamePort) in the list.
 Scenario LoginDemoScenario(int gamePort);
-// The game server: its tags, the login accepted, one character in three slots, creation
-// and deletion accepted, pings answered.
+// The game server: its tags, the login accepted, the three slots of DemoCharacterSlots,
+// creation and deletion accepted (and kept), pings answered.
 Scenario GameDemoScenario();
 
 } // namespace testserver
