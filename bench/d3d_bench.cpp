@@ -114,7 +114,10 @@ void FillRate(benchmark::State& state, DWORD filter, bool blend = true) {
                          {0, kHeight, 0, 1, c, 0, 1.7f}};
     dev->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF204060u, 1.0f, 0);
     for (auto _ : state) {
+        // The scene's end waits for the rasterizer's threads: the quad is in the buffer.
+        dev->BeginScene();
         dev->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, q, sizeof q[0]);
+        dev->EndScene();
         benchmark::ClobberMemory();
     }
     state.counters["Mpixel/s"] = benchmark::Counter(static_cast<double>(kWidth * kHeight) * 1e-6 *
@@ -292,8 +295,9 @@ void BM_TerrainFloor(benchmark::State& state) {
 
 } // namespace
 
-BENCHMARK(BM_FillRatePoint)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_FillRateLinear)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_FillRatePointOpaque)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SyntheticFrame)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_TerrainFloor)->Unit(benchmark::kMillisecond);
+// Wall-clock time: the rasterizer's worker threads do most of the work.
+BENCHMARK(BM_FillRatePoint)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_FillRateLinear)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_FillRatePointOpaque)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_SyntheticFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_TerrainFloor)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -117,6 +117,9 @@ float FarW(const D3DMATRIX& p) {
     return std::isfinite(w) && w > 0.0f ? w : 0.0f;
 }
 
+// Devices alive: the last one to go joins the rasterizer's threads.
+int gDevices = 0;
+
 } // namespace
 
 D3DDevice* D3DDeviceFromInterface(IDirect3DDevice8* d) {
@@ -199,6 +202,7 @@ HRESULT IDirect3D8::CreateDevice(UINT adapter, D3DDEVTYPE type, HWND focusWindow
     AddRef();
     d->StatesReset();
     D3DLiveCount(1);
+    ++gDevices;
     *out = d;
     return D3D_OK;
 }
@@ -277,6 +281,7 @@ void D3DDevice::StatesReset() {
 }
 
 void D3DDevice::Destroy() {
+    raster::QueueFlush();
     for (D3DTexture*& t : textures)
         if (t) t->Release(), t = nullptr;
     if (renderTarget) renderTarget->Release();
@@ -286,6 +291,7 @@ void D3DDevice::Destroy() {
     if (d3d) d3d->Release();
     D3DLiveCount(-1);
     delete this;
+    if (--gDevices == 0) raster::QueueRelease();
 }
 
 ULONG IDirect3DDevice8::AddRef() {
@@ -331,6 +337,7 @@ HRESULT IDirect3DDevice8::GetBackBuffer(UINT index, D3DBACKBUFFER_TYPE, IDirect3
     *s = nullptr;
     D3DDevice* d = static_cast<D3DDevice*>(this);
     if (index >= d->params.BackBufferCount) return D3DERR_INVALIDCALL;
+    raster::QueueFlush(); // whoever asks may read it
     d->backBuffer->AddRef();
     *s = d->backBuffer;
     return D3D_OK;
@@ -356,6 +363,7 @@ HRESULT IDirect3DDevice8::GetDepthStencilSurface(IDirect3DSurface8** s) {
 
 HRESULT IDirect3DDevice8::SetRenderTarget(IDirect3DSurface8* targetI, IDirect3DSurface8* depthI) {
     D3DDevice* d = static_cast<D3DDevice*>(this);
+    raster::QueueFlush(); // the old target is read below and may be sampled next
     D3DSurface* target = targetI ? static_cast<D3DSurface*>(targetI) : d->renderTarget;
     D3DSurface* depth = static_cast<D3DSurface*>(depthI);
     const bool canTarget =
@@ -393,6 +401,7 @@ HRESULT IDirect3DDevice8::EndScene() {
     D3DDevice* d = static_cast<D3DDevice*>(this);
     if (!d->inScene) return D3DERR_INVALIDCALL;
     d->inScene = false;
+    raster::QueueFlush();
     // A texture drawn into is sampled from its ARGB copy: bring that up to date.
     if (d->renderTarget->kind == D3DSurface::Kind::TextureLevel)
         d->renderTarget->SampleRefreshAll();
@@ -403,6 +412,7 @@ HRESULT IDirect3DDevice8::Clear(DWORD count, const D3DRECT* rects, DWORD flags, 
                                 float z, DWORD) {
     D3DDevice* d = static_cast<D3DDevice*>(this);
     if ((flags & D3DCLEAR_ZBUFFER) && !d->depthTarget) return D3DERR_INVALIDCALL;
+    raster::QueueFlush(); // queued triangles land before the clear
     const D3DVIEWPORT8& vp = d->viewport;
     const D3DRECT whole{static_cast<LONG>(vp.X), static_cast<LONG>(vp.Y),
                         static_cast<LONG>(vp.X + vp.Width), static_cast<LONG>(vp.Y + vp.Height)};
@@ -448,6 +458,7 @@ HRESULT IDirect3DDevice8::Clear(DWORD count, const D3DRECT* rects, DWORD flags, 
 
 HRESULT IDirect3DDevice8::Present(const RECT*, const RECT*, HWND overrideWindow, const void*) {
     D3DDevice* d = static_cast<D3DDevice*>(this);
+    raster::QueueFlush();
     ++d->presentCount;
     const Backend* backend = BackendCurrent();
     if (backend == &kBackendHeadless) return D3D_OK; // the back buffer itself is the picture
@@ -810,6 +821,7 @@ HRESULT IDirect3DDevice8::DrawIndexedPrimitiveUP(D3DPRIMITIVETYPE type, UINT min
 bool TestD3DBackBuffer(IDirect3DDevice8* device, std::vector<DWORD>* pixels, int* width,
                        int* height) {
     if (!device) return false;
+    raster::QueueFlush();
     D3DSurface* b = static_cast<D3DDevice*>(device)->backBuffer;
     if (width) *width = b->width;
     if (height) *height = b->height;
@@ -824,6 +836,7 @@ bool TestD3DBackBuffer(IDirect3DDevice8* device, std::vector<DWORD>* pixels, int
 
 DWORD TestD3DBackBufferRaw(IDirect3DDevice8* device, int x, int y) {
     if (!device) return 0;
+    raster::QueueFlush();
     D3DSurface* b = static_cast<D3DDevice*>(device)->backBuffer;
     if (x < 0 || y < 0 || x >= b->width || y >= b->height) return 0;
     const uint8_t* p = b->Row(y) + static_cast<size_t>(x) * b->bytesPerPixel;

@@ -1,6 +1,6 @@
 // The vertex stage of the device: reads the vertex format, transforms, lights and fogs the
 // vertices, assembles lists, strips and fans, clips against the near and far planes (and a
-// wide guard band around the screen), and hands screen-space triangles to the rasterizer.
+// wide guard band around the screen), and queues screen-space triangles for the rasterizer.
 #include "platform/d3d_internal.h"
 
 #include <algorithm>
@@ -267,7 +267,6 @@ void ScreenVertex(const D3DDrawState& s, const uint8_t* v, const Layout& l, D3DC
 
 struct Assembler {
     const D3DDrawState& s;
-    const raster::State& rs;
     D3DDrawScratch* scratch;
     bool pretransformed;
 
@@ -278,7 +277,7 @@ struct Assembler {
         if (oa & ob & oc) return; // wholly outside one plane
         const raster::Vertex* sv = scratch->screen.data();
         if ((oa | ob | oc) == 0) {
-            raster::DrawTriangle(rs, s.target, sv[ia], sv[ib], sv[ic], rs.clipY0, rs.clipY1);
+            raster::QueueTriangle(sv[ia], sv[ib], sv[ic]);
             return;
         }
         Clip(cv[ia], cv[ib], cv[ic], oa | ob | oc);
@@ -310,7 +309,7 @@ struct Assembler {
         for (int i = 0; i < n; ++i)
             v[i] = Project(s, buf[cur][i]);
         for (int i = 1; i + 1 < n; ++i)
-            raster::DrawTriangle(rs, s.target, v[0], v[i], v[i + 1], rs.clipY0, rs.clipY1);
+            raster::QueueTriangle(v[0], v[i], v[i + 1]);
     }
 };
 
@@ -338,7 +337,9 @@ void D3DDrawExecute(const D3DDrawState& s, D3DPRIMITIVETYPE type, UINT count,
         }
     }
 
-    Assembler as{s, rs, scratch, l.pretransformed};
+    // The rasterizer keeps its own copies of both: the draw's triangles may be drawn later.
+    raster::QueueState(rs, s.target);
+    Assembler as{s, scratch, l.pretransformed};
     const uint16_t* i16 = static_cast<const uint16_t*>(indices);
     const uint32_t* i32 = static_cast<const uint32_t*>(indices);
     // The vertex the n-th corner names, relative to the first transformed one; false when it

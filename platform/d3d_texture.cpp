@@ -250,6 +250,7 @@ ULONG IDirect3DSurface8::Release() {
     if (s->container) return s->container->Release();
     ULONG left = --s->refs;
     if (left == 0) {
+        raster::QueueFlush(); // queued triangles may still draw into it
         D3DLiveCount(-1);
         delete s;
     }
@@ -273,6 +274,7 @@ HRESULT IDirect3DSurface8::GetDesc(D3DSURFACE_DESC* d) {
 HRESULT IDirect3DSurface8::LockRect(D3DLOCKED_RECT* locked, const RECT* rect, DWORD flags) {
     D3DSurface* s = static_cast<D3DSurface*>(this);
     if (!locked || s->locked || !s->lockable) return D3DERR_INVALIDCALL;
+    raster::QueueFlush(); // the caller reads or writes the pixels
     RECT r = rect ? *rect : RECT{0, 0, s->width, s->height};
     if (!RectValid(r, s->width, s->height)) return D3DERR_INVALIDCALL;
     s->locked = true;
@@ -286,6 +288,7 @@ HRESULT IDirect3DSurface8::LockRect(D3DLOCKED_RECT* locked, const RECT* rect, DW
 HRESULT IDirect3DSurface8::UnlockRect() {
     D3DSurface* s = static_cast<D3DSurface*>(this);
     if (!s->locked) return D3DERR_INVALIDCALL;
+    raster::QueueFlush(); // draws made while locked sample the copy rebuilt here
     s->locked = false;
     if (s->kind == D3DSurface::Kind::TextureLevel) {
         s->SampleRefresh(s->lockRect);
@@ -335,6 +338,7 @@ ULONG IDirect3DTexture8::Release() {
     D3DTexture* t = static_cast<D3DTexture*>(this);
     ULONG left = --t->refs;
     if (left == 0) {
+        raster::QueueFlush(); // queued triangles may still sample it
         for (D3DSurface* s : t->levels)
             delete s;
         D3DLiveCount(-1);
@@ -481,6 +485,7 @@ HRESULT IDirect3DDevice8::CopyRects(IDirect3DSurface8* srcI, const RECT* rects, 
     if (!src || !dst || src->format != dst->format || src->locked || dst->locked ||
         src->kind == D3DSurface::Kind::Depth || dst->kind == D3DSurface::Kind::Depth)
         return D3DERR_INVALIDCALL;
+    raster::QueueFlush();
     const RECT whole{0, 0, src->width, src->height};
     if (!rects || count == 0) {
         rects = &whole;
@@ -513,6 +518,7 @@ HRESULT IDirect3DDevice8::UpdateTexture(IDirect3DTexture8* srcI, IDirect3DTextur
         src->format != dst->format)
         return D3DERR_INVALIDCALL;
     if (!src->dirty) return D3D_OK;
+    raster::QueueFlush();
     size_t levels = std::min(src->levels.size(), dst->levels.size());
     for (size_t i = 0; i < levels; ++i) {
         D3DSurface* s = src->levels[i];

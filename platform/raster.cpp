@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 
 namespace raster {
@@ -962,38 +963,77 @@ uint32_t UnpackColor(Format f, uint32_t pixel) {
     }
 }
 
-void DrawTriangle(const State& st, const Target& tg, const Vertex& a, const Vertex& b,
-                  const Vertex& c, int bandY0, int bandY1) {
-    const Vertex* v[3] = {&a, &b, &c};
+namespace {
+
+// A triangle snapped to 1/16 pixel, with the rows it covers within a band; false when it
+// draws nothing there (off the target, culled, degenerate or not a number).
+struct Snapped {
     int64_t X[3], Y[3];
+    int i0, i1, i2; // the vertices from top to bottom
+    int64_t yMid;
+    int ys, ye; // rows drawn, bottom excluded
+    int xLo, xHi;
+};
+
+bool Snap(const State& st, const Target& tg, const Vertex* const v[3], int bandY0, int bandY1,
+          Snapped* s) {
+    int64_t* X = s->X;
+    int64_t* Y = s->Y;
     // Callers clip to a guard band; anything beyond it (or not a number) is not drawn.
     constexpr float kLimit = 1.0e6f;
-    for (const Vertex* p : v)
-        if (!(std::fabs(p->x) < kLimit && std::fabs(p->y) < kLimit)) return;
+    for (int i = 0; i < 3; ++i)
+        if (!(std::fabs(v[i]->x) < kLimit && std::fabs(v[i]->y) < kLimit)) return false;
     for (int i = 0; i < 3; ++i) {
         X[i] = static_cast<int64_t>(std::lrint(v[i]->x * 16.0f));
         Y[i] = static_cast<int64_t>(std::lrint(v[i]->y * 16.0f));
     }
     const int64_t area = (X[1] - X[0]) * (Y[2] - Y[0]) - (X[2] - X[0]) * (Y[1] - Y[0]);
-    if (area == 0) return;
+    if (area == 0) return false;
     // On the screen (y down) a positive area runs clockwise.
-    if ((st.cull == CullCcw && area < 0) || (st.cull == CullCw && area > 0)) return;
+    if ((st.cull == CullCcw && area < 0) || (st.cull == CullCw && area > 0)) return false;
 
     const int yLo = std::max({st.clipY0, bandY0, 0}),
               yHi = std::min({st.clipY1, bandY1, tg.height});
-    const int xLo = std::max(st.clipX0, 0), xHi = std::min(st.clipX1, tg.width);
-    if (yLo >= yHi || xLo >= xHi) return;
+    s->xLo = std::max(st.clipX0, 0);
+    s->xHi = std::min(st.clipX1, tg.width);
+    if (yLo >= yHi || s->xLo >= s->xHi) return false;
     const int64_t minX = std::min({X[0], X[1], X[2]}), maxX = std::max({X[0], X[1], X[2]});
-    if (CeilDiv(minX, 16) >= xHi || CeilDiv(maxX, 16) <= xLo) return;
+    if (CeilDiv(minX, 16) >= s->xHi || CeilDiv(maxX, 16) <= s->xLo) return false;
 
     int i0 = 0, i1 = 1, i2 = 2;
     if (Y[i1] < Y[i0]) std::swap(i0, i1);
     if (Y[i2] < Y[i0]) std::swap(i0, i2);
     if (Y[i2] < Y[i1]) std::swap(i1, i2);
-    const int64_t yTop = CeilDiv(Y[i0], 16), yMid = CeilDiv(Y[i1], 16), yBot = CeilDiv(Y[i2], 16);
-    const int ys = static_cast<int>(std::max<int64_t>(yTop, yLo));
-    const int ye = static_cast<int>(std::min<int64_t>(yBot, yHi));
-    if (ys >= ye) return;
+    s->i0 = i0, s->i1 = i1, s->i2 = i2;
+    const int64_t yTop = CeilDiv(Y[i0], 16), yBot = CeilDiv(Y[i2], 16);
+    s->yMid = CeilDiv(Y[i1], 16);
+    s->ys = static_cast<int>(std::max<int64_t>(yTop, yLo));
+    s->ye = static_cast<int>(std::min<int64_t>(yBot, yHi));
+    return s->ys < s->ye;
+}
+
+} // namespace
+
+bool TriangleRows(const State& st, const Target& tg, const Vertex& a, const Vertex& b,
+                  const Vertex& c, int* y0, int* y1) {
+    const Vertex* v[3] = {&a, &b, &c};
+    Snapped s;
+    if (!Snap(st, tg, v, INT32_MIN, INT32_MAX, &s)) return false;
+    *y0 = s.ys;
+    *y1 = s.ye;
+    return true;
+}
+
+void DrawTriangle(const State& st, const Target& tg, const Vertex& a, const Vertex& b,
+                  const Vertex& c, int bandY0, int bandY1) {
+    const Vertex* v[3] = {&a, &b, &c};
+    Snapped sn;
+    if (!Snap(st, tg, v, bandY0, bandY1, &sn)) return;
+    const int64_t* X = sn.X;
+    const int64_t* Y = sn.Y;
+    const int i0 = sn.i0, i1 = sn.i1, i2 = sn.i2;
+    const int64_t yMid = sn.yMid;
+    const int ys = sn.ys, ye = sn.ye, xLo = sn.xLo, xHi = sn.xHi;
 
     // Plane equations from the snapped positions.
     Tri t;

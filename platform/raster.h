@@ -1,6 +1,6 @@
 // The software rasterizer behind the Direct3D device: triangles in screen space, with every
-// state they need captured in one record per draw. Nothing here reads a global, so bands of
-// the target can later be drawn on several threads from the same draw record.
+// state they need captured in one record per draw. DrawTriangle reads no global, so bands of
+// the target are drawn on several threads from the same draw record (see the queue below).
 #pragma once
 
 #include <cstdint>
@@ -119,6 +119,29 @@ struct Vertex {
 // including) bandY1. Culling by the state's cull mode happens here.
 void DrawTriangle(const State& state, const Target& target, const Vertex& a, const Vertex& b,
                   const Vertex& c, int bandY0, int bandY1);
+
+// The rows a triangle would draw (bottom excluded) with the same snapping, clipping and
+// culling as DrawTriangle; false when it draws nothing at all.
+bool TriangleRows(const State& state, const Target& target, const Vertex& a, const Vertex& b,
+                  const Vertex& c, int* y0, int* y1);
+
+// ---- Deferred drawing on worker threads (raster_queue.cpp) ------------------------------
+// Triangles are queued in submission order and drawn at a flush in row bands spread over a
+// small pool of threads; every band draws its triangles in order, so the pixels are the same
+// as drawing each at once. The pool has ORVANE_RASTER_THREADS threads in all (the caller
+// included; default the hardware's, at most 8); with 1 every triangle is drawn at once.
+// Calls come from one thread only.
+
+// Sets the state and target of the triangles queued next (both copied).
+void QueueState(const State& state, const Target& target);
+// Queues one triangle (drawn at once when there are no worker threads).
+void QueueTriangle(const Vertex& a, const Vertex& b, const Vertex& c);
+// Draws every queued triangle; on return the targets hold them all.
+void QueueFlush();
+// Flushes and joins the worker threads; the next queued triangle starts them again.
+void QueueRelease();
+// Threads the pool draws with now, the caller included (1 before it starts).
+int QueueThreads();
 
 // Packs an ARGB colour into a target pixel and back.
 uint32_t PackColor(Format f, uint32_t argb);

@@ -1,0 +1,334 @@
+// The rasterizer's worker threads: every scene drawn with several threads leaves the same
+// bytes as drawn with one, including what is read back in the middle of a scene, after a
+// texture changes between draws, through a render target texture and after a texture that
+// queued triangles sample is released.
+#include "platform/raster.h"
+#include "platform/testing.h"
+#include "tests/support/d3d_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int kW = 320, kH = 240;
+
+class D3DThreadsTest : public ::testing::Test {
+  protected:
+    void SetUp() override { TestPlatformReset(); }
+    void TearDown() override {
+        unsetenv("ORVANE_RASTER_THREADS");
+        EXPECT_EQ(TestD3DLiveObjects(), 0);
+        TestD3DReset();
+        TestPlatformReset();
+    }
+};
+
+// What a scene leaves to compare: raw back-buffer values, appended at each reading.
+using Readings = std::vector<DWORD>;
+using Scene = std::function<void(IDirect3DDevice8*, Readings*)>;
+
+void ReadBack(IDirect3DDevice8* dev, Readings* out) {
+    for (int y = 0; y < kH; ++y)
+        for (int x = 0; x < kW; ++x)
+            out->push_back(TestD3DBackBufferRaw(dev, x, y));
+}
+
+// Draws a scene on a fresh device with that many rasterizer threads.
+Readings Render(int threads, D3DFORMAT format, const Scene& scene) {
+    setenv("ORVANE_RASTER_THREADS", std::to_string(threads).c_str(), 1);
+    Readings r;
+    D3DTestDevice d;
+    EXPECT_TRUE(d.Make(kW, kH, format));
+    if (!d.dev) return r;
+    scene(d.dev, &r);
+    EXPECT_EQ(raster::QueueThreads(), threads);
+    ReadBack(d.dev, &r);
+    d.Free();
+    return r;
+}
+
+std::vector<DWORD> Pattern(int w, int h, DWORD seed) {
+    std::vector<DWORD> p(static_cast<size_t>(w) * h);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const int cx = (x & 15) - 8, cy = (y & 15) - 8;
+            const DWORD a = cx * cx + cy * cy < 40 ? 255u : static_cast<DWORD>((x * 37 + y) & 255);
+            p[static_cast<size_t>(y) * w + x] = a << 24 | (static_cast<DWORD>(x * 7) ^ seed) << 16 |
+                                                static_cast<DWORD>(y * 5 + seed) << 8 |
+                                                static_cast<DWORD>(x ^ y);
+        }
+    return p;
+}
+
+void StageModulate(IDirect3DDevice8* dev, DWORD filter) {
+    dev->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_MODULATE);
+    dev->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
+    dev->SetTextureStageState(0, D3DTSS_COLORARG2, D3DTA_DIFFUSE);
+    dev->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_MODULATE);
+    dev->SetTextureStageState(0, D3DTSS_ALPHAARG1, D3DTA_TEXTURE);
+    dev->SetTextureStageState(0, D3DTSS_ALPHAARG2, D3DTA_DIFFUSE);
+    dev->SetTextureStageState(0, D3DTSS_MINFILTER, filter);
+    dev->SetTextureStageState(0, D3DTSS_MAGFILTER, filter);
+}
+
+void ScreenSetup(IDirect3DDevice8* dev) {
+    dev->SetVertexShader(kD3DTestScreenFvf);
+    dev->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+    dev->SetRenderState(D3DRS_ZENABLE, D3DZB_FALSE);
+    dev->SetRenderState(D3DRS_LIGHTING, FALSE);
+    dev->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
+    dev->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
+    dev->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
+}
+
+void Quad(IDirect3DDevice8* dev, float x0, float y0, float x1, float y1, DWORD color, float u0 = 0,
+          float v0 = 0, float u1 = 1, float v1 = 1) {
+    D3DTestScreenVertex q[4];
+    D3DTestQuad(q, x0, y0, x1, y1, color, u0, v0, u1, v1);
+    dev->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, q, sizeof q[0]);
+}
+
+// A perspective camera looking down the y axis at the xz plane, as the world draws.
+void WorldCamera(IDirect3DDevice8* dev) {
+    D3DMATRIX id{}, view{}, proj{};
+    id._11 = id._22 = id._33 = id._44 = 1;
+    // Eye at (0, -30, 12) looking along +y, z up: right-handed look-at, written out.
+    const float ey = -30, ez = 12;
+    view._11 = 1;
+    view._23 = -1, view._32 = 1; // camera z is -y, camera y is z
+    view._42 = -ez, view._43 = ey, view._44 = 1;
+    const float zn = 0.5f, zf = 200, h = 1.0f / std::tan(0.4f), w = h * kH / kW;
+    proj._11 = w, proj._22 = h, proj._33 = zf / (zn - zf), proj._34 = -1;
+    proj._43 = zn * zf / (zn - zf);
+    dev->SetTransform(D3DTS_WORLD, &id);
+    dev->SetTransform(D3DTS_VIEW, &view);
+    dev->SetTransform(D3DTS_PROJECTION, &proj);
+}
+
+// Many overlapping camera-facing sprites at all depths, some through the near plane, with
+// depth, alpha test, blend, dither and fog; then large blended screen quads.
+void SpriteScene(IDirect3DDevice8* dev, Readings*) {
+    IDirect3DTexture8* tex = D3DTestTexture(dev, 64, 64, D3DFMT_A8R8G8B8, Pattern(64, 64, 3));
+    IDirect3DTexture8* tex16 = D3DTestTexture(dev, 32, 32, D3DFMT_A4R4G4B4, Pattern(32, 32, 9));
+    WorldCamera(dev);
+    dev->BeginScene();
+    dev->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF304050u, 1.0f, 0);
+    dev->SetVertexShader(kD3DTestWorldFvf);
+    dev->SetRenderState(D3DRS_LIGHTING, FALSE);
+    dev->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+    dev->SetRenderState(D3DRS_ZENABLE, D3DZB_USEW);
+    dev->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
+    dev->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
+    dev->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
+    dev->SetRenderState(D3DRS_ALPHATESTENABLE, TRUE);
+    dev->SetRenderState(D3DRS_ALPHAREF, 0x20);
+    dev->SetRenderState(D3DRS_ALPHAFUNC, D3DCMP_GREATEREQUAL);
+    dev->SetRenderState(D3DRS_DITHERENABLE, TRUE);
+    dev->SetRenderState(D3DRS_FOGENABLE, TRUE);
+    dev->SetRenderState(D3DRS_FOGVERTEXMODE, D3DFOG_LINEAR);
+    dev->SetRenderState(D3DRS_FOGCOLOR, 0xFF8090A0u);
+    dev->SetRenderState(D3DRS_FOGSTART, D3DFloatBits(20.0f));
+    dev->SetRenderState(D3DRS_FOGEND, D3DFloatBits(80.0f));
+    srand(11);
+    for (int i = 0; i < 600; ++i) {
+        const bool linear = i % 3 == 0;
+        StageModulate(dev, linear ? D3DTEXF_LINEAR : D3DTEXF_POINT);
+        dev->SetTexture(0, i % 5 == 0 ? tex16 : tex);
+        dev->SetRenderState(D3DRS_ZENABLE, i % 7 == 0 ? D3DZB_TRUE : D3DZB_USEW);
+        const float x = static_cast<float>(rand() % 40 - 20);
+        const float y = static_cast<float>(rand() % 60) - 29.5f; // some behind the eye
+        const float z = static_cast<float>(rand() % 16);
+        const float s = 0.5f + static_cast<float>(rand() % 30) * 0.2f;
+        const DWORD c = static_cast<DWORD>(rand()) | 0x40000000u;
+        D3DTestWorldVertex v[4] = {{x + s, y, z + s, 0, -1, 0, c, 1, 0},
+                                   {x - s, y, z + s, 0, -1, 0, c, 0, 0},
+                                   {x + s, y + s, z - s, 0, -1, 0, c ^ 0x00FF00FFu, 1, 1},
+                                   {x - s, y + s, z - s, 0, -1, 0, c, 0, 1}};
+        dev->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, v, sizeof v[0]);
+    }
+    dev->SetRenderState(D3DRS_FOGENABLE, FALSE);
+    dev->SetRenderState(D3DRS_ALPHATESTENABLE, FALSE);
+    dev->SetRenderState(D3DRS_ZENABLE, D3DZB_FALSE);
+    ScreenSetup(dev);
+    dev->SetTexture(0, tex);
+    StageModulate(dev, D3DTEXF_LINEAR);
+    for (int i = 0; i < 20; ++i) {
+        const float x = static_cast<float>(rand() % kW) - 60, y = static_cast<float>(rand() % kH);
+        dev->SetRenderState(D3DRS_DESTBLEND, i % 2 ? D3DBLEND_ONE : D3DBLEND_INVSRCALPHA);
+        Quad(dev, x, y - 50.3f, x + 150.7f, y + 70.1f, 0x90FFFFFFu, 0, 0, 2.5f, 1.5f);
+    }
+    // Two stages, the general span: light-mapped and added.
+    dev->SetTexture(1, tex16);
+    dev->SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_ADDSIGNED);
+    dev->SetTextureStageState(1, D3DTSS_COLORARG1, D3DTA_TEXTURE);
+    dev->SetTextureStageState(1, D3DTSS_COLORARG2, D3DTA_CURRENT);
+    dev->SetTextureStageState(1, D3DTSS_TEXCOORDINDEX, 0);
+    Quad(dev, 10, 5, 300, 230, 0xA0C0FFC0u, 0, 0, 3, 3);
+    dev->SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_DISABLE);
+    dev->SetTexture(1, nullptr);
+    dev->EndScene();
+    dev->Present(nullptr, nullptr, nullptr, nullptr);
+    dev->SetTexture(0, nullptr);
+    tex->Release();
+    tex16->Release();
+}
+
+// Reads in the middle of a scene, a clear between draws, a texture changed by a lock and by
+// an update between draws, a copy out of the back buffer.
+void ChangeScene(IDirect3DDevice8* dev, Readings* out) {
+    ScreenSetup(dev);
+    StageModulate(dev, D3DTEXF_POINT);
+    IDirect3DTexture8* tex =
+        D3DTestTexture(dev, 64, 64, D3DFMT_R5G6B5, Pattern(64, 64, 1), D3DPOOL_DEFAULT);
+    IDirect3DTexture8* sys =
+        D3DTestTexture(dev, 64, 64, D3DFMT_R5G6B5, Pattern(64, 64, 77), D3DPOOL_SYSTEMMEM);
+    IDirect3DTexture8* tex32 = D3DTestTexture(dev, 64, 64, D3DFMT_A8R8G8B8, Pattern(64, 64, 2));
+    IDirect3DSurface8* back = nullptr;
+    dev->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, &back);
+    dev->SetTexture(0, tex);
+    dev->BeginScene();
+    dev->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF102030u, 1.0f, 0);
+    Quad(dev, 0, 0, 200, 180, 0xFFFFFFFFu, 0, 0, 3, 3);
+    D3DRECT r{40, 30, 260, 120};
+    dev->Clear(1, &r, D3DCLEAR_TARGET, 0xFFFF8000u, 1.0f, 0);
+    Quad(dev, 100, 50, 320, 240, 0xC0FFFFFFu, 0, 0, 2, 2);
+    ReadBack(dev, out); // no end of scene yet
+    // New texels by a lock: the quad before keeps the old ones, both for a texture sampled
+    // as it is stored and for one sampled from its ARGB copy.
+    dev->SetTexture(0, tex32);
+    Quad(dev, 30, 20, 290, 140, 0xFFFFFFFFu, 0, 0, 2, 1);
+    D3DLOCKED_RECT lr;
+    tex32->LockRect(0, &lr, nullptr, 0);
+    for (int y = 0; y < 64; ++y)
+        memset(static_cast<uint8_t*>(lr.pBits) + static_cast<size_t>(y) * lr.Pitch, 0x80 + y,
+               64 * 4);
+    tex32->UnlockRect(0);
+    dev->SetTexture(0, tex);
+    Quad(dev, 0, 120, 160, 240, 0xFFFFFFFFu, 0, 0, 1, 1);
+    tex->LockRect(0, &lr, nullptr, 0);
+    // Drawn while locked: it samples the texels from before the lock.
+    Quad(dev, 10, 60, 310, 200, 0xE0FFFFFFu, 0, 0, 2, 2);
+    for (int y = 0; y < 64; ++y)
+        memset(static_cast<uint8_t*>(lr.pBits) + static_cast<size_t>(y) * lr.Pitch, y * 4, 64 * 2);
+    tex->UnlockRect(0);
+    Quad(dev, 20, 100, 250, 235, 0xFFFFFFFFu, 0, 0, 1, 1);
+    // And by an update from system memory.
+    dev->UpdateTexture(sys, tex);
+    Quad(dev, 150, 0, 319, 200, 0xFFFFFFFFu, 0, 0, 2, 2);
+    IDirect3DSurface8* copy = nullptr;
+    dev->CreateImageSurface(kW, kH, D3DFMT_R5G6B5, &copy);
+    dev->CopyRects(back, nullptr, 0, copy, nullptr);
+    copy->LockRect(&lr, nullptr, D3DLOCK_READONLY);
+    for (int y = 0; y < kH; ++y) {
+        const uint16_t* row = reinterpret_cast<const uint16_t*>(static_cast<uint8_t*>(lr.pBits) +
+                                                                static_cast<size_t>(y) * lr.Pitch);
+        out->insert(out->end(), row, row + kW);
+    }
+    copy->UnlockRect();
+    copy->Release();
+    back->Release();
+    dev->EndScene();
+    dev->SetTexture(0, nullptr);
+    tex->Release();
+    tex32->Release();
+    sys->Release();
+}
+
+// Drawn into a texture that is then sampled on the back buffer; a texture released while
+// queued triangles still sample it.
+void TargetScene(IDirect3DDevice8* dev, Readings* out) {
+    ScreenSetup(dev);
+    StageModulate(dev, D3DTEXF_LINEAR);
+    IDirect3DTexture8* pattern = D3DTestTexture(dev, 64, 64, D3DFMT_A8R8G8B8, Pattern(64, 64, 5));
+    // Sampled as stored (32-bit) and from its ARGB copy (16-bit).
+    IDirect3DTexture8* targets[2] = {};
+    const D3DFORMAT formats[2] = {D3DFMT_A8R8G8B8, D3DFMT_R5G6B5};
+    IDirect3DSurface8* back = nullptr;
+    dev->GetRenderTarget(&back);
+    dev->BeginScene();
+    for (int pass = 0; pass < 2; ++pass) {
+        ASSERT_EQ(dev->CreateTexture(256, 256, 1, D3DUSAGE_RENDERTARGET, formats[pass],
+                                     D3DPOOL_DEFAULT, &targets[pass]),
+                  D3D_OK);
+        IDirect3DSurface8* level = nullptr;
+        targets[pass]->GetSurfaceLevel(0, &level);
+        dev->SetRenderTarget(level, nullptr);
+        level->Release();
+        dev->SetTexture(0, pattern);
+        dev->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000u | (0x402000u * (pass + 1)), 1, 0);
+        Quad(dev, pass * 30.0f, 0, 256, 256 - pass * 40.0f, 0xE0FFFFFFu, 0, 0, 4, 4);
+        dev->SetRenderTarget(back, nullptr);
+        dev->SetTexture(0, targets[pass]);
+        Quad(dev, 0, 0, kW, kH, 0xB0FFFFFFu, 0.1f, 0, 1.2f, 1);
+    }
+    dev->EndScene();
+    ReadBack(dev, out);
+    back->Release();
+    targets[1]->Release();
+    IDirect3DTexture8* target = targets[0];
+    // The only reference to the pattern goes while its quads are still queued.
+    dev->BeginScene();
+    dev->SetTexture(0, pattern);
+    pattern->Release();
+    Quad(dev, 5, 5, 300, 220, 0xFFFFFFFFu, 0, 0, 3, 3);
+    dev->SetTexture(0, target);
+    Quad(dev, 60, 40, 310, 230, 0x80FFFFFFu, 0, 0, 1, 1);
+    dev->SetTexture(0, nullptr);
+    target->Release();
+    dev->EndScene();
+}
+
+TEST_F(D3DThreadsTest, SeveralThreadsDrawTheSameBytesAsOne) {
+    struct Case {
+        const char* name;
+        D3DFORMAT format;
+        Scene scene;
+    } cases[] = {
+        {"sprites R5G6B5", D3DFMT_R5G6B5, SpriteScene},
+        {"sprites X1R5G5B5", D3DFMT_X1R5G5B5, SpriteScene},
+        {"sprites A8R8G8B8", D3DFMT_A8R8G8B8, SpriteScene},
+        {"changes between draws", D3DFMT_R5G6B5, ChangeScene},
+        {"render target texture", D3DFMT_A8R8G8B8, TargetScene},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Readings one = Render(1, c.format, c.scene);
+        ASSERT_FALSE(one.empty());
+        for (int threads : {2, 3, 8}) {
+            SCOPED_TRACE(threads);
+            const Readings many = Render(threads, c.format, c.scene);
+            ASSERT_EQ(many.size(), one.size());
+            size_t firstDiff = 0;
+            while (firstDiff < one.size() && one[firstDiff] == many[firstDiff])
+                ++firstDiff;
+            EXPECT_EQ(firstDiff, one.size()) << "first difference at reading " << firstDiff << " "
+                                             << (firstDiff < one.size() ? one[firstDiff] : 0) << " "
+                                             << (firstDiff < one.size() ? many[firstDiff] : 0);
+        }
+    }
+}
+
+TEST_F(D3DThreadsTest, ThreadCountComesFromTheEnvironment) {
+    // Bad values leave the default: the hardware's, at most 8.
+    for (const char* bad : {"0", "-3", "many", ""}) {
+        setenv("ORVANE_RASTER_THREADS", bad, 1);
+        D3DTestDevice d;
+        ASSERT_TRUE(d.Make(16, 16, D3DFMT_R5G6B5));
+        ScreenSetup(d.dev);
+        Quad(d.dev, 0, 0, 16, 16, 0xFFFFFFFFu);
+        EXPECT_GE(raster::QueueThreads(), 1) << bad;
+        EXPECT_LE(raster::QueueThreads(), 8) << bad;
+        d.Free();
+        // The last device gone, the pool is down until the next draw.
+        EXPECT_EQ(raster::QueueThreads(), 1);
+    }
+}
+
+} // namespace
