@@ -39,3 +39,13 @@ DWORD CameraUpdateView(D3DXMATRIX* view, D3DXMATRIX* viewInverse);
 void CameraSetProjection(const D3DXMATRIX* projection); // the caller sets the device's itself
 void CameraSetWorld(const D3DXMATRIX* world);
 void CameraBuildFrustum(); // the side planes of world x view x projection into m_Frustum
+
+// ---- Life (placeholders until the camera is built) -------------------------------------
+// A new camera on the device (null when out of memory), and its deletion; null is fine.
+Camera* CameraNew(IDirect3DDevice8* device);
+void CameraDelete(Camera* camera);
+// The start pose's three moves, on pCamera: along the forward axis, up the up axis, and a
+// turn about the up axis by degrees.
+void CameraMoveForward(float distance);
+void CameraRaise(float distance);
+void CameraTurn(float degrees);

@@ -4,10 +4,13 @@
 #include "engine/camera.h"
 #include "engine/particles.h"
 #include "engine/snapshot.h"
+#include "engine/floating_numbers.h"
+#include "engine/sound/music_player.h"
+#include "engine/terrain.h"
+#include "engine/water.h"
 #include "engine/sound/music.h"
 
-DWORD SceneObjectsCreate() { return 1; }
-void SceneObjectsDelete() {}
+#include <new>
 
 DWORD SoundInit(HWND) { return 0; }
 void SoundRelease() {}
@@ -29,3 +32,51 @@ int ParticleSystemUpdate(float, float, const D3DXVECTOR3*) { return 0; }
 DWORD SnapshotCapture() { return 0; }
 void SnapshotUpload() {}
 void MusicPlay(const char*) {}
+
+// The scene objects' own records, made and freed so that the scene set-up runs in its order;
+// their behaviour comes with each object.
+namespace {
+template <typename T> T* PlaceholderNew(IDirect3DDevice8* device) {
+    T* t = new (std::nothrow) T{};
+    if (t) t->m_pDevice = device;
+    return t;
+}
+} // namespace
+Camera* CameraNew(IDirect3DDevice8* device) { return PlaceholderNew<Camera>(device); }
+void CameraDelete(Camera* camera) { delete camera; }
+void CameraMoveForward(float) {}
+void CameraRaise(float) {}
+void CameraTurn(float) {}
+FloatingNumbers* pFloatingNumbers;
+FloatingNumbers* FloatingNumbersNew(IDirect3DDevice8* device) {
+    return PlaceholderNew<FloatingNumbers>(device);
+}
+void FloatingNumbersDelete(FloatingNumbers* numbers) { delete numbers; }
+void FloatingNumbersSetGlyphUV(int, float, float, float, float, float, float) {}
+void FloatingNumbersSetSpriteUV(float, float, float, float, float, float) {}
+Snapshot* pSnapshot;
+Snapshot* SnapshotNew(IDirect3DDevice8* device) { return PlaceholderNew<Snapshot>(device); }
+void SnapshotDelete(Snapshot* snapshot) { delete snapshot; }
+DWORD SnapshotCreate(const D3DSURFACE_DESC*) { return 0; }
+Terrain* pTerrain;
+Terrain* TerrainNew(IDirect3DDevice8* device) { return PlaceholderNew<Terrain>(device); }
+void TerrainDelete(Terrain* terrain) { delete terrain; }
+void TerrainUnload() {}
+Water* pWater;
+Water* pSwamp;
+Water* WaterNew(IDirect3DDevice8* device) { return PlaceholderNew<Water>(device); }
+void WaterDelete(Water* water) { delete water; }
+void WaterFreeMesh(Water*) {}
+DWORD WaterLoadFrameTga(Water*, const char*, DWORD, int) { return 0; }
+DWORD WaterLoadFrameTxb(Water*, const char*, DWORD, int) { return 0; }
+ParticleSystem* pParticleSystem;
+ParticleSystem* ParticleSystemNew(IDirect3DDevice8* device) {
+    return PlaceholderNew<ParticleSystem>(device);
+}
+void ParticleSystemDelete(ParticleSystem* system) { delete system; }
+int ParticleSystemLoadPageTga(const char*, DWORD, int) { return -1; }
+int ParticleSystemLoadPageTxb(const char*, DWORD, int) { return -1; }
+void ParticleSystemSetFrameUV(int, int, float, float, float, float) {}
+Music* pMusic;
+Music* MusicNew(HWND hwnd, UINT notifyMsg) { return new (std::nothrow) Music{hwnd, notifyMsg}; }
+void MusicDelete(Music* music) { delete music; }

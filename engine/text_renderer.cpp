@@ -3,6 +3,7 @@
 // as long as the text keeps being drawn.
 #include "engine/text_renderer.h"
 
+#include "platform/d3dx.h"
 #include "shell/errorlog.h"
 #include "shell/message.h"
 #include "shell/shell.h"
@@ -23,41 +24,16 @@ constexpr int kScreenRight = 800, kScreenBottom = 600;
 constexpr UINT kBitmapPitch = kTextBitmapSize * 4; // bytes
 constexpr UINT kProbeSize = 512;
 
-// ---- The texture helpers of the utility library -----------------------------------------
-// The text needs two calls the utility library offers on Windows: a texture made with one
-// level, and a surface rectangle loaded straight from memory. Both are done here with the
-// device's own calls.
-
+// The two utility-library calls the text needs: a one-level texture, and a surface
+// rectangle loaded straight from memory.
 HRESULT TextureCreate(IDirect3DDevice8* dev, UINT width, UINT height, IDirect3DTexture8** out) {
-    return dev->CreateTexture(width, height, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, out);
+    return D3DXCreateTexture(dev, width, height, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, out);
 }
 
-// Copies the source rectangle of A8R8G8B8 pixels (pitch in bytes) to the top-left of the
-// destination rectangle of an A8R8G8B8 surface, without filtering or colour key; what does
-// not fit the destination rectangle is left out.
 HRESULT SurfaceLoadFromMemory(IDirect3DSurface8* dst, const RECT* dstRect, const void* src,
                               UINT srcPitch, const RECT* srcRect) {
-    D3DSURFACE_DESC desc;
-    if (!dst || !src || !srcRect || FAILED(dst->GetDesc(&desc)) || desc.Format != D3DFMT_A8R8G8B8)
-        return D3DERR_INVALIDCALL;
-    const RECT whole{0, 0, static_cast<LONG>(desc.Width), static_cast<LONG>(desc.Height)};
-    const RECT to = dstRect ? *dstRect : whole;
-    if (srcRect->left < 0 || srcRect->top < 0 || srcRect->right < srcRect->left ||
-        srcRect->bottom < srcRect->top)
-        return D3DERR_INVALIDCALL;
-    D3DLOCKED_RECT locked;
-    if (FAILED(dst->LockRect(&locked, &to, 0))) return D3DERR_INVALIDCALL;
-    const LONG w = std::min(srcRect->right - srcRect->left, to.right - to.left);
-    const LONG h = std::min(srcRect->bottom - srcRect->top, to.bottom - to.top);
-    const BYTE* from = static_cast<const BYTE*>(src) +
-                       static_cast<size_t>(srcRect->top) * srcPitch +
-                       static_cast<size_t>(srcRect->left) * 4;
-    BYTE* into = static_cast<BYTE*>(locked.pBits);
-    for (LONG y = 0; y < h; ++y)
-        memcpy(into + static_cast<size_t>(y) * static_cast<size_t>(locked.Pitch),
-               from + static_cast<size_t>(y) * srcPitch, static_cast<size_t>(w) * 4);
-    dst->UnlockRect();
-    return D3D_OK;
+    return D3DXLoadSurfaceFromMemory(dst, nullptr, dstRect, src, D3DFMT_A8R8G8B8, srcPitch, nullptr,
+                                     srcRect, D3DX_FILTER_NONE, 0);
 }
 
 // Whether loading from memory works on this device: a default-pool texture filled from a

@@ -32,3 +32,19 @@ D3DXMATRIX* D3DXMatrixLookAtRH(D3DXMATRIX* out, const D3DXVECTOR3* eye, const D3
 D3DXVECTOR3* D3DXVec3Normalize(D3DXVECTOR3* out, const D3DXVECTOR3* v); // zero stays zero
 // p x M with the result divided by its w.
 D3DXVECTOR3* D3DXVec3TransformCoord(D3DXVECTOR3* out, const D3DXVECTOR3* p, const D3DXMATRIX* m);
+
+// ---- Textures and surfaces -------------------------------------------------------------
+struct PALETTEENTRY;
+enum : DWORD { D3DX_FILTER_NONE = 1, D3DX_DEFAULT = 0xFFFFFFFFu };
+
+// The device's CreateTexture with D3DX's reading of levels: 0 or D3DX_DEFAULT make the whole
+// chain; the size is taken as given (our device takes any size).
+HRESULT D3DXCreateTexture(IDirect3DDevice8* device, UINT width, UINT height, UINT levels,
+                          DWORD usage, D3DFORMAT format, D3DPOOL pool, IDirect3DTexture8** out);
+// Copies the source rectangle of pixels in srcFormat (rows srcPitch bytes apart) to the top
+// left of the destination rectangle (null: the whole surface), cut to what fits there; the
+// formats must match, palettes must be null, and there is no filtering or colour key.
+HRESULT D3DXLoadSurfaceFromMemory(IDirect3DSurface8* dst, const PALETTEENTRY* dstPalette,
+                                  const RECT* dstRect, const void* src, D3DFORMAT srcFormat,
+                                  UINT srcPitch, const PALETTEENTRY* srcPalette,
+                                  const RECT* srcRect, DWORD filter, D3DCOLOR colorKey);

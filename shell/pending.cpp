@@ -1,12 +1,6 @@
 // Placeholders for the shell calls whose Parts are not built yet. Each does the least that
 // lets start-up go on; the code that builds the real call removes it from here.
 #include "shell/errorlog.h"
-#include "shell/gameinit.h"
 #include "shell/random.h"
 #include "shell/settings.h"
 #include "shell/state.h"
-
-void RenderStatesInit() {}
-DWORD MusicPlayerInit() { return 1; }
-DWORD GameDataInit() { return 1; }
-void GameMemoryFree() {}

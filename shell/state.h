@@ -90,8 +90,4 @@ void LogoScreenSetUp();
 void PreGameCameraSet();
 
 // Render values the game initialisation sets and the screens read.
-extern float fAspect;
-extern D3DXMATRIX matProjection;
-extern DWORD bUseLighting;
-extern DWORD bUseAlphaTest;
-extern D3DMATERIAL8 stSpriteMaterial;
+#include "shell/gameinit.h"

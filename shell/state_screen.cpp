@@ -16,13 +16,6 @@
 #include <cstdio>
 #include <cstring>
 
-float fAspect = 800.0f / 600.0f;
-D3DXMATRIX matProjection;
-DWORD bUseLighting;
-DWORD bUseAlphaTest;
-D3DMATERIAL8 stSpriteMaterial = {
-    {0.6f, 0.6f, 0.6f, 1.0f}, {0.5f, 0.5f, 0.5f, 1.0f}, {0, 0, 0, 0}, {0, 0, 0, 0}, 1.0f};
-
 namespace {
 
 constexpr float kPreGameYaw = 1.5705f;

@@ -80,3 +80,11 @@ int EditBoxAppend(int id, const char* text) {
     szEditText[id][aEditBytes[id]] = 0;
     return aEditBytes[id];
 }
+// Values the game initialisation sets, declared with it until their windows are built.
+#include "shell/gameinit.h"
+int iTexMouse = -1, iTexSystemIme = -1, iTexInterface = -1;
+int iTexEffect = -1, iTexExtEffect = -1, iTexSkill = -1, iTexItem = -1, iTexLoading = -1;
+char szItemDescText[kItemDescTextSize];
+ScreenVertex aPortraitQuad[4];
+void EditBoxInit() {}
+void WindowLayoutLoad() {}

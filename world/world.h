@@ -6,3 +6,79 @@
 // ---- Sprite animation sets (placeholders until their loaders are built) ---------------------
 void BodySpriteSetLoad(int bodySet); // body set 1..31: its texture and ".cd1" set, once
 void HeadSpriteSetLoad(int head);    // head 0..99: its head and tail textures and sets, once
+
+// ---- Values the game initialisation sets (their owners are not built yet) -----------------
+#include "engine/vertex.h"
+#include "platform/d3dx.h"
+
+extern BYTE* pMapCells;      // the current map's cell grid
+extern BYTE* pNpcClientData; // the dialogue table's block
+extern WORD wOwnActorId;     // 0xFFFF while there is no own actor
+extern WORD wOwnActorSlot;   // 9999 while there is no own actor
+
+// The follow cameras' start and limits.
+extern float fCameraPitch, fCameraDist, fCameraDistMax, fCameraDistMin, fCameraPitchMax,
+    fCameraPitchMin;
+
+// An actor tint contribution, each channel on a 0 to 255 scale.
+struct ActorTint {
+    float a, r, g, b;
+};
+extern ActorTint stHitFlashTint;
+extern ActorTint aStatusTint[16]; // by status bit number: 0x01 is entry 0, 0x8000 entry 15
+constexpr int kTargetColors = 12;
+extern DWORD aTargetColor[kTargetColors]; // ARGB, by a marker's m_iColor
+extern DWORD dwOutlineColor;              // ARGB of an actor's outline quad
+extern DWORD dwItemGlintColor;            // ARGB of a ground item's glint
+
+// One marker of a running cast, in the work table pTargetMarkers.
+struct TargetMarkerRecord {
+    int32_t m_iType;  // 1 on an actor, 2 on a ground area
+    int32_t m_iColor; // 0..11, index of aTargetColor
+    float m_fSize;    // half side of the square
+    D3DXVECTOR3 m_vPos;
+    SpriteVertex m_aQuad[4];
+};
+constexpr int kTargetMarkers = 24;
+constexpr size_t kTargetMarkerRecordBytes = 180; // the table's stride
+static_assert(sizeof(TargetMarkerRecord) <= kTargetMarkerRecordBytes);
+
+extern SpriteVertex aCellHighlightQuad[4];
+extern D3DXVECTOR3 vGroundItemCorner[4];
+extern D3DXVECTOR3 vProjectileCorner[4];
+
+// ---- Sprite-set tables: each set's index and frame blocks and its texture slot -------------
+constexpr int kBodySets = 32, kWeaponSets = 32, kWeaponTextures = 9, kHeadSets = 100,
+              kTailSets = 100, kMonsterSets = 400, kEffectSets = 21;
+extern BYTE* pBodySetIndex[kBodySets];
+extern BYTE* pBodySetFrames[kBodySets];
+extern int iTexBody[kBodySets];
+extern BYTE* pWeaponSetIndex[kWeaponSets];
+extern BYTE* pWeaponSetFrames[kWeaponSets];
+extern int iTexWeapon[kWeaponTextures];
+extern BYTE* pHeadSetIndex[kHeadSets];
+extern BYTE* pHeadSetFrames[kHeadSets];
+extern int iTexHead[kHeadSets];
+extern BYTE* pTailSetIndex[kTailSets];
+extern BYTE* pTailSetFrames[kTailSets];
+extern int iTexTail[kTailSets];
+extern BYTE* pMonsterSetIndex[kMonsterSets];
+extern BYTE* pMonsterSetFrames[kMonsterSets];
+extern int iTexMonster[kMonsterSets];
+extern BYTE* pEffectSetIndex[kEffectSets];
+extern BYTE* pEffectSetFrames[kEffectSets];
+extern int iEffectSetTex[kEffectSets];
+extern BYTE *pHelmetSetIndex, *pHelmetSetFrames;
+extern int iTexHelmet;
+extern BYTE *pNpcSetIndex, *pNpcSetFrames;
+extern int iTexNpc;
+extern BYTE *pEmotionSetIndex, *pEmotionSetFrames;
+extern int iTexEmotion;
+
+// ---- Start-up loads (placeholders until their loaders are built) ---------------------------
+void ProjectileTableInit();
+void ItemIconSpritesCreate();
+DWORD SkillDataLoad();
+DWORD NpcClientDataLoad();
+DWORD ItemSkillTablesLoad();
+DWORD HelmetSpriteSetLoad();

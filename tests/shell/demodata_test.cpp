@@ -1,7 +1,11 @@
 // The demo data directory, loaded back with the client's own configuration code: every
 // message line the client cites exists and takes exactly the arguments the client gives it.
+#include "engine/engine.h"
+#include "engine/texture_cache.h"
+#include "platform/testing.h"
 #include "shell/message.h"
 #include "shell/shell.h"
+#include "tests/support/d3d_fixture.h"
 #include "tests/support/fixtures.h"
 #include "tools/demodata/demodata.h"
 
@@ -195,6 +199,39 @@ TEST_F(DemoDataTest, RewritesAndReportsFailures) {
     EXPECT_FALSE(DemoDataWrite(dir.File("plain/demo").c_str()));
     EXPECT_STRNE(DemoDataError(), "");
     EXPECT_FALSE(DemoDataWrite(""));
+}
+
+// Every texture of start-up and the login screens loads through the client's own cache,
+// by the path and in the format the client uses, at the size the screens cut it by.
+TEST_F(DemoDataTest, TexturesLoadWithTheClientTextureCache) {
+    ASSERT_TRUE(DemoDataWrite(dir.path().c_str())) << DemoDataError();
+    dir.Enter();
+    D3DTestDevice screen;
+    ASSERT_TRUE(screen.Make(800, 600, D3DFMT_X8R8G8B8));
+    pTextureCache = TextureCacheCreate(screen.dev);
+    ASSERT_NE(pTextureCache, nullptr);
+    struct Use {
+        const char* name;
+        DWORD format;
+        DWORD width, height;
+    };
+    const Use uses[] = {
+        {"Mouse", D3DFMT_A1R5G5B5, 256, 128},        {"SystemIme", D3DFMT_A1R5G5B5, 32, 32},
+        {"InterFace", D3DFMT_A8R8G8B8, 1024, 1024},  {"Effect", D3DFMT_A8R8G8B8, 512, 512},
+        {"brox", D3DFMT_A1R5G5B5, 512, 512},         {"LoginBG", D3DFMT_A8R8G8B8, 1024, 1024},
+        {"LoginDialog", D3DFMT_A8R8G8B8, 512, 1024}, {"AllClass", D3DFMT_A8R8G8B8, 1024, 512},
+    };
+    EXPECT_EQ(kDemoTextureCount, sizeof uses / sizeof uses[0]);
+    for (const Use& u : uses) {
+        SCOPED_TRACE(u.name);
+        const std::string path = std::string("Texture\\") + u.name + ".txb";
+        const int slot = TextureCacheLoad(path.c_str(), u.format, TEXGROUP_RUN);
+        ASSERT_GE(slot, 0);
+        EXPECT_EQ(pTextureCache->m_dwWidth[slot], u.width);
+        EXPECT_EQ(pTextureCache->m_dwHeight[slot], u.height);
+    }
+    TextureCacheDelete(pTextureCache);
+    pTextureCache = nullptr;
 }
 
 } // namespace

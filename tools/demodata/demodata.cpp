@@ -1,5 +1,5 @@
-// Writes the demo data directory: the message table, the login-server list and the version
-// file.
+// Writes the demo data directory: the message table, the login-server list, the version
+// file and the textures.
 #include "tools/demodata/demodata.h"
 
 #include <cerrno>
@@ -91,10 +91,20 @@ bool DemoDataWrite(const char* dir) {
     const fs::path root(dir);
     std::string messages;
     if (!MessageFileBuild(&messages)) return false;
-    if (!FolderMake(root) || !FolderMake(root / "Data")) return false;
-    return FileWrite(root / "Data" / "Message.txt", messages) &&
-           FileWrite(root / "IPData.ini", IpDataBuild()) &&
-           FileWrite(root / "Patch.ver", PatchVersionBuild());
+    if (!FolderMake(root) || !FolderMake(root / "Data") || !FolderMake(root / "Texture"))
+        return false;
+    if (!FileWrite(root / "Data" / "Message.txt", messages) ||
+        !FileWrite(root / "IPData.ini", IpDataBuild()) ||
+        !FileWrite(root / "Patch.ver", PatchVersionBuild()))
+        return false;
+    for (size_t i = 0; i < kDemoTextureCount; ++i) {
+        std::string bytes;
+        const std::string name = kDemoTextures[i].name;
+        if (!DemoTextureBuild(kDemoTextures[i].name, &bytes))
+            return Fail("cannot build the texture " + name);
+        if (!FileWrite(root / "Texture" / (name + ".txb"), bytes)) return false;
+    }
+    return true;
 }
 
 const char* DemoDataError() {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 
 // Where the demo's login servers listen: [LoginServer1] to [LoginServer3] of "IPData.ini".
 constexpr const char kDemoLoginServerIP[] = "127.0.0.1";
@@ -13,8 +14,9 @@ constexpr unsigned kDemoLoginServerPort[3] = {29001, 29002, 29003};
 constexpr unsigned char kDemoVersion[3] = {1, 0, 0};
 
 // Writes the demo data into dir, creating it and its folders: "Data/Message.txt",
-// "IPData.ini" and "Patch.ver". Existing files of the same names are replaced. Returns
-// false when a folder or file cannot be written; DemoDataError() then says which.
+// "IPData.ini", "Patch.ver" and the textures below under "Texture/". Existing files of the same
+// names are replaced. Returns false when a folder or file cannot be written; DemoDataError() then
+// says which.
 bool DemoDataWrite(const char* dir);
 // What the last failed DemoDataWrite could not do; "" after a success.
 const char* DemoDataError();
@@ -26,3 +28,14 @@ struct DemoMessageLine {
 };
 extern const DemoMessageLine kDemoMessageLines[];
 extern const size_t kDemoMessageLineCount;
+
+// The textures the client loads at start-up and on the logo and login screens, each written
+// as "Texture/<name>.txb" of that size.
+struct DemoTexture {
+    const char* name;
+    int width, height;
+};
+extern const DemoTexture kDemoTextures[];
+extern const size_t kDemoTextureCount;
+// The TXB file of one of them; false for another name.
+bool DemoTextureBuild(const char* name, std::string* out);

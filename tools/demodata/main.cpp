@@ -7,7 +7,7 @@ int main(int argc, char** argv) {
     if (argc != 2 || !argv[1][0]) {
         fprintf(stderr, "usage: demodata DIR\n"
                         "Writes a demo data directory for the client into DIR (created if "
-                        "missing):\nData/Message.txt, IPData.ini and Patch.ver.\n");
+                        "missing):\nData/Message.txt, IPData.ini, Patch.ver and Texture/*.txb.\n");
         return 2;
     }
     if (!DemoDataWrite(argv[1])) {
