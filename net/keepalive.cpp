@@ -1,7 +1,6 @@
 // The keep-alive: ticks counted since the server was last heard, a ping after five seconds
 // of silence, another every second while it stays unanswered, and the link given up after
 // a minute.
-#include "net/keepalive.h"
 #include "net/net.h"
 #include "shell/state.h"
 

@@ -1,6 +1,5 @@
 // Placeholders for the network calls whose Parts are not built yet.
 #include "net/net.h"
-#include "net/keepalive.h"
 
 void ReqTradeCancel() {}
 void ReqPartyAnswer(int) {}

@@ -2,7 +2,6 @@
 // list, the game-server login and the character screens with their waits and boxes.
 #include "engine/particles.h"
 #include "engine/snapshot.h"
-#include "net/keepalive.h"
 #include "net/lobby.h"
 #include "net/net.h"
 #include "shell/message.h"
