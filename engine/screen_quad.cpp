@@ -1,6 +1,7 @@
 // The screen quad: four pre-transformed corners sent from the object itself on every draw,
 // with the stage and blend states repeated each time (other passes leave them as they like).
 #include "engine/screen_quad.h"
+#include "engine/stage_states.h"
 
 #include <cmath>
 #include <new>
@@ -27,12 +28,7 @@ void ColorSet(ScreenQuad* q, DWORD color) {
 }
 
 void StatesSet(IDirect3DDevice8* dev) {
-    dev->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_MODULATE);
-    dev->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
-    dev->SetTextureStageState(0, D3DTSS_COLORARG2, D3DTA_DIFFUSE);
-    dev->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_MODULATE);
-    dev->SetTextureStageState(0, D3DTSS_ALPHAARG1, D3DTA_TEXTURE);
-    dev->SetTextureStageState(0, D3DTSS_ALPHAARG2, D3DTA_DIFFUSE);
+    TextureStageModulateDiffuse(dev, 0);
     dev->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
     dev->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
     dev->SetRenderState(D3DRS_COLORVERTEX, TRUE);

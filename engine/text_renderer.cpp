@@ -2,6 +2,7 @@
 // become a texture with black as transparent, and the texture is drawn as a screen quad for
 // as long as the text keeps being drawn.
 #include "engine/text_renderer.h"
+#include "engine/stage_states.h"
 
 #include "platform/d3dx.h"
 #include "shell/errorlog.h"
@@ -241,12 +242,7 @@ void DrawStyle(TextRenderer* r, DWORD style, COLORREF textColor, COLORREF edgeCo
 
 void EntryStatesSet(IDirect3DDevice8* dev, IDirect3DTexture8* tex) {
     dev->SetTexture(0, tex);
-    dev->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_MODULATE);
-    dev->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
-    dev->SetTextureStageState(0, D3DTSS_COLORARG2, D3DTA_DIFFUSE);
-    dev->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_MODULATE);
-    dev->SetTextureStageState(0, D3DTSS_ALPHAARG1, D3DTA_TEXTURE);
-    dev->SetTextureStageState(0, D3DTSS_ALPHAARG2, D3DTA_DIFFUSE);
+    TextureStageModulateDiffuse(dev, 0);
     dev->SetTextureStageState(0, D3DTSS_MAGFILTER, D3DTEXF_POINT);
     dev->SetTextureStageState(0, D3DTSS_MINFILTER, D3DTEXF_POINT);
     // The right and bottom coordinates reach a little past the last texel when the text

@@ -4,6 +4,7 @@
 #include "engine/engine.h"
 #include "engine/particles.h"
 #include "engine/snapshot.h"
+#include "engine/stage_states.h"
 #include "engine/sound/music.h"
 #include "engine/texture_cache.h"
 #include "engine/vertex.h"
@@ -72,12 +73,7 @@ void LoginStatesSet(IDirect3DDevice8* dev) {
     dev->SetRenderState(D3DRS_COLORVERTEX, FALSE);
     dev->SetRenderState(D3DRS_LIGHTING, bUseLighting);
     dev->SetTextureStageState(0, D3DTSS_TEXCOORDINDEX, 0);
-    dev->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_MODULATE);
-    dev->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
-    dev->SetTextureStageState(0, D3DTSS_COLORARG2, D3DTA_DIFFUSE);
-    dev->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_MODULATE);
-    dev->SetTextureStageState(0, D3DTSS_ALPHAARG1, D3DTA_TEXTURE);
-    dev->SetTextureStageState(0, D3DTSS_ALPHAARG2, D3DTA_DIFFUSE);
+    TextureStageModulateDiffuse(dev, 0);
 }
 
 void LogoStatesSet(IDirect3DDevice8* dev) {
