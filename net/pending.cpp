@@ -1,4 +1,4 @@
-// Placeholders for the network calls whose Parts are not built yet.
+// Stand-ins for the network calls whose real versions are not written yet.
 #include "net/net.h"
 
 void ReqTradeCancel() {}

@@ -72,7 +72,7 @@ extern DWORD bFrameSkip;
 extern DWORD iSkipCount;
 
 // ---- Values of the interface the initialisation sets (declared here until the interface's
-// own Parts are built)
+// own code is written)
 extern int iTexMouse, iTexSystemIme, iTexInterface; // kept for the whole run
 extern int iTexEffect, iTexExtEffect, iTexSkill, iTexItem, iTexLoading;
 constexpr int kItemDescTextSize = 2048;

@@ -1,4 +1,4 @@
-// Placeholders for the shell calls whose Parts are not built yet. Each does the least that
+// Stand-ins for the shell calls whose real versions are not written yet. Each does the least that
 // lets start-up go on; the code that builds the real call removes it from here.
 #include "shell/errorlog.h"
 #include "shell/random.h"

@@ -1,4 +1,4 @@
-// Placeholders for the interface calls whose Parts are not built yet.
+// Stand-ins for the interface calls whose real versions are not written yet.
 #include "ui/ui.h"
 #include "ui/chat.h"
 #include "ui/edit_box.h"

@@ -1,4 +1,4 @@
-// Placeholders for the world calls whose Parts are not built yet (none are called yet).
+// Stand-ins for the world calls whose real versions are not written yet (none are called yet).
 #include "world/world.h"
 #include "world/effect_presets.h"
 #include "world/follow_camera.h"

@@ -4,7 +4,7 @@
 // and size bounds; wrapping that keeps double-byte characters whole; the per-tick limit of
 // new texts; ageing; the screen-edge rule; and a picture of the result for people to see.
 #include "engine/text_renderer.h"
-#include "platform/gdi_object.h"
+#include "platform/gdi/gdi_object.h"
 #include "platform/testing.h"
 #include "shell/errorlog.h"
 #include "shell/message.h"

@@ -1,6 +1,6 @@
 // The software device outside the rasterizer: creation and its refusals, the state defaults,
 // textures and their locks, rectangle copies, texture updates, reference counts, Present.
-#include "platform/backend_sdl.h"
+#include "platform/win/backend_sdl.h"
 #include "platform/internal.h"
 #include "platform/testing.h"
 #include "tests/support/d3d_fixture.h"

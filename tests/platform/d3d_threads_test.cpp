@@ -2,7 +2,7 @@
 // bytes as drawn with one, including what is read back in the middle of a scene, after a
 // texture changes between draws, through a render target texture and after a texture that
 // queued triangles sample is released.
-#include "platform/raster.h"
+#include "platform/d3d/raster.h"
 #include "platform/testing.h"
 #include "tests/support/d3d_fixture.h"
 

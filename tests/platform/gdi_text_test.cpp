@@ -1,5 +1,5 @@
 #include "platform/gdi.h"
-#include "platform/gdi_object.h"
+#include "platform/gdi/gdi_object.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The SDL backend's translation of events into window messages, without a display: SDL's
 // dummy video driver, events pushed into SDL's queue or handed to the translation directly.
-#include "platform/backend_sdl.h"
+#include "platform/win/backend_sdl.h"
 #include "platform/internal.h"
 #include "platform/testing.h"
 #include "tests/support/window_recorder.h"

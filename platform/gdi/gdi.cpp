@@ -1,6 +1,7 @@
+// Stands in for gdi32's fonts and text output, on FreeType, fontconfig and iconv.
 // GDI objects: fonts as the client creates them, brushes, memory device contexts with their
 // DIB sections, selection, drawing state and FillRect. Text output is in gdi_text.cpp.
-#include "platform/gdi_object.h"
+#include "platform/gdi/gdi_object.h"
 
 #include "platform/testing.h"
 

@@ -1,6 +1,7 @@
+// Stands in for Direct3D 8 and D3DX: a software device that rasterizes on the CPU.
 // The device: creation with its back buffer and depth buffer, the state tables with
 // Direct3D 8's defaults, scenes, clears, Present, and the capture of the state of a draw.
-#include "platform/d3d_internal.h"
+#include "platform/d3d/d3d_internal.h"
 #include "platform/internal.h"
 #include "platform/testing.h"
 

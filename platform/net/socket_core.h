@@ -1,5 +1,5 @@
-// Inside the platform only: the host side of the socket layer. platform/socket.cpp gives the
-// client its Winsock calls on top of these; platform/socket_core.cpp keeps the socket table
+// Inside the platform only: the host side of the socket layer. platform/net/socket.cpp gives the
+// client its Winsock calls on top of these; platform/net/socket_core.cpp keeps the socket table
 // and the notification rules on POSIX sockets. Both sides meet only through plain types,
 // because the client's records and the host's records carry the same names.
 // Every call returns 0 or a WSAE error code.

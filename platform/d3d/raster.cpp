@@ -2,7 +2,7 @@
 // whole coordinates, top-left fill rule), attributes from plane equations, and span loops
 // specialised for the common cases: one texture stage that modulates or selects, the three
 // usual blends and the three target formats. Everything else takes the general span loop.
-#include "platform/raster.h"
+#include "platform/d3d/raster.h"
 
 #include <algorithm>
 #include <cmath>

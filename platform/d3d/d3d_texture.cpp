@@ -1,6 +1,6 @@
 // Textures and surfaces of the software device: pixel formats, locks, the ARGB copies the
 // texture stages sample, rectangle copies and the update of a texture from system memory.
-#include "platform/d3d_internal.h"
+#include "platform/d3d/d3d_internal.h"
 
 #include <algorithm>
 #include <atomic>

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "platform/d3d.h"
-#include "platform/raster.h"
+#include "platform/d3d/raster.h"
 
 #include <cstdint>
 #include <vector>

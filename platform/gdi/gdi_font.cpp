@@ -1,7 +1,7 @@
 // The font engine behind CreateFontA: one fontconfig look-up for a Traditional Chinese
 // font, FreeType faces sized to the client's fixed cells, 1-bit glyphs rendered once and
 // kept, and the Big5 decoding of one character through iconv's CP950.
-#include "platform/gdi_object.h"
+#include "platform/gdi/gdi_object.h"
 
 #include <fontconfig/fontconfig.h>
 #include <ft2build.h>

@@ -1,3 +1,5 @@
+// Stands in for user32 and kernel32 on Linux: windows, the message queue and loop, timers,
+// files, profile strings, the registry and code pages; SDL2 or headless underneath.
 // Window classes, windows, the message queue and the message loop, cursor, message boxes.
 #include "platform/internal.h"
 #include "platform/testing.h"

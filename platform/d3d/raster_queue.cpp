@@ -3,7 +3,7 @@
 // bands and hands the bands out to the pool's threads (the caller takes its share too). A
 // band draws, in submission order, every triangle that reaches it, and bands do not share a
 // pixel, so the picture is the one the single-threaded path draws, byte for byte.
-#include "platform/raster.h"
+#include "platform/d3d/raster.h"
 
 #include <algorithm>
 #include <atomic>

@@ -1,6 +1,6 @@
 // TextOutA: Big5 text in the fixed cells of the selected font, 1-bit glyphs into the
 // selected 32-bit bitmap.
-#include "platform/gdi_object.h"
+#include "platform/gdi/gdi_object.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
 // Direct3DCreate8 and the one adapter: its desktop mode, what the software device offers,
 // device creation, and the test hooks that change what the adapter reports.
-#include "platform/d3d_internal.h"
+#include "platform/d3d/d3d_internal.h"
 #include "platform/internal.h"
 #include "platform/testing.h"
 

@@ -4,7 +4,7 @@
 // has posted FD_READ stops watching for input until the next recv, so the loop never spins
 // on bytes the client has not read yet.
 #include "platform/internal.h"
-#include "platform/socket_core.h"
+#include "platform/net/socket_core.h"
 
 #include <arpa/inet.h>
 #include <cerrno>

@@ -1,7 +1,8 @@
-// The Winsock calls the client makes, on the host side of platform/socket_core.cpp: argument
+// Stands in for Windows Sockets 1.1 with window-message notification, on POSIX sockets.
+// The Winsock calls the client makes, on the host side of platform/net/socket_core.cpp: argument
 // checks, the per-thread last error, the host record and the address texts.
 #include "platform/socket.h"
-#include "platform/socket_core.h"
+#include "platform/net/socket_core.h"
 
 #include <cstdio>
 #include <cstring>

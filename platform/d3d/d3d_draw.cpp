@@ -1,7 +1,7 @@
 // The vertex stage of the device: reads the vertex format, transforms, lights and fogs the
 // vertices, assembles lists, strips and fans, clips against the near and far planes (and a
 // wide guard band around the screen), and queues screen-space triangles for the rasterizer.
-#include "platform/d3d_internal.h"
+#include "platform/d3d/d3d_internal.h"
 
 #include <algorithm>
 #include <cmath>

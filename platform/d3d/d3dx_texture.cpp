@@ -1,5 +1,5 @@
 // Texture and surface helpers of D3DX, done with the device's own calls.
-#include "platform/d3d_internal.h"
+#include "platform/d3d/d3d_internal.h"
 #include "platform/d3dx.h"
 
 #include <algorithm>

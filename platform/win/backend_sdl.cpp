@@ -1,6 +1,6 @@
 // A real window through SDL2: SDL events become window messages, the wait sleeps in
 // SDL_WaitEvent and posts from other threads wake it with a user event.
-#include "platform/backend_sdl.h"
+#include "platform/win/backend_sdl.h"
 #include "platform/internal.h"
 
 #include <cstdlib>
