@@ -27,4 +27,4 @@ fi
 BUILD="${1:-build}"
 shift || true
 cmake -S . -B "$BUILD" "$@" >/dev/null
-cmake --build "$BUILD" -j"$(nproc)"
+cmake --build "$BUILD" -j"${ORVANE_JOBS:-$(nproc)}"
