@@ -31,21 +31,42 @@ struct Camera {
 
 extern Camera* pCamera;
 
+// ---- Life and the start pose -------------------------------------------------------------
+// A new camera on the device (null when out of memory): eye at the origin looking along +y
+// with z up, identity matrices, and the whole back buffer as viewport, set on the device at
+// once. Deleting releases nothing of the device; null is fine.
+Camera* CameraNew(IDirect3DDevice8* device);
+void CameraDelete(Camera* camera);
+// The start pose's three moves, on pCamera. The eye goes along forward flattened onto the
+// ground (forward itself stays); the eye rises and side is rebuilt from up and the eye taken
+// as a vector; the elevation steps by an angle in radians, a step that would take it beyond
+// +-3.14159 is not taken, and forward and up are rebuilt from heading and elevation either way.
+void CameraMoveForward(float distance);
+void CameraRaise(float height);
+void CameraTurn(float angle);
+
+// ---- The view, every frame ---------------------------------------------------------------
 // Stores eye, forward and side, normalises the two directions and rebuilds up from them.
 void CameraSetAxes(const D3DXVECTOR3* eye, const D3DXVECTOR3* forward, const D3DXVECTOR3* side);
 // Builds the view from eye and forward, sets it on the device and copies it and its inverse
-// out; 1 when the device took the transform.
+// out; 1 when the device took the transform, 0 (nothing copied) otherwise or without a camera.
 DWORD CameraUpdateView(D3DXMATRIX* view, D3DXMATRIX* viewInverse);
 void CameraSetProjection(const D3DXMATRIX* projection); // the caller sets the device's itself
 void CameraSetWorld(const D3DXMATRIX* world);
+void CameraGetViewProjection(D3DXMATRIX* out); // world x view x projection; identity without one
 void CameraBuildFrustum(); // the side planes of world x view x projection into m_Frustum
 
-// ---- Life (placeholders until the camera is built) -------------------------------------
-// A new camera on the device (null when out of memory), and its deletion; null is fine.
-Camera* CameraNew(IDirect3DDevice8* device);
-void CameraDelete(Camera* camera);
-// The start pose's three moves, on pCamera: along the forward axis, up the up axis, and a
-// turn about the up axis by degrees.
-void CameraMoveForward(float distance);
-void CameraRaise(float distance);
-void CameraTurn(float degrees);
+// ---- Rays and projections ----------------------------------------------------------------
+// The point distance units along the ray from the eye through the back-buffer pixel (x, y);
+// the ray is not normalised, so distance counts along the view's -z. The origin without a
+// camera.
+void CameraScreenToWorld(float x, float y, float distance, D3DXVECTOR3* out);
+// The back-buffer position of a world point. Always finite and within +-kScreenCoordLimit, so
+// that callers may truncate it to whole pixels even for points at or behind the eye; (0, 0)
+// without a camera.
+constexpr float kScreenCoordLimit = 1.0e6f;
+void CameraWorldToScreen(const D3DXVECTOR3* point, float* x, float* y);
+
+// The angle of the vector (x, y) from +x towards +y, in radians 0..6.28319; 0 for a vector
+// too short to have a direction.
+float Vector2DAngle(float x, float y);

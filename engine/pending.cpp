@@ -1,7 +1,6 @@
 // Placeholders for the engine calls whose subsystems are not built yet. Each one does the
 // least that lets start-up go on; the code that builds the real call removes it here.
 #include "engine/engine.h"
-#include "engine/camera.h"
 #include "engine/particles.h"
 #include "engine/snapshot.h"
 #include "engine/floating_numbers.h"
@@ -20,12 +19,6 @@ void MixerSetVolume(int, int) {}
 void MixerClose() {}
 void MusicOnGraphEvent() {}
 
-Camera* pCamera;
-void CameraSetAxes(const D3DXVECTOR3*, const D3DXVECTOR3*, const D3DXVECTOR3*) {}
-DWORD CameraUpdateView(D3DXMATRIX*, D3DXMATRIX*) { return 0; }
-void CameraSetProjection(const D3DXMATRIX*) {}
-void CameraSetWorld(const D3DXMATRIX*) {}
-void CameraBuildFrustum() {}
 void ParticleSystemClear() {}
 void ParticleSystemSetFrustum(const FrustumPlanes*) {}
 int ParticleSystemUpdate(float, float, const D3DXVECTOR3*) { return 0; }
@@ -42,11 +35,6 @@ template <typename T> T* PlaceholderNew(IDirect3DDevice8* device) {
     return t;
 }
 } // namespace
-Camera* CameraNew(IDirect3DDevice8* device) { return PlaceholderNew<Camera>(device); }
-void CameraDelete(Camera* camera) { delete camera; }
-void CameraMoveForward(float) {}
-void CameraRaise(float) {}
-void CameraTurn(float) {}
 FloatingNumbers* pFloatingNumbers;
 FloatingNumbers* FloatingNumbersNew(IDirect3DDevice8* device) {
     return PlaceholderNew<FloatingNumbers>(device);

@@ -14,6 +14,27 @@ struct D3DXMATRIX : D3DMATRIX {
     D3DXMATRIX(const D3DMATRIX& m) : D3DMATRIX(m) {}
 };
 
+// ---- Camera: vectors, inverse, planes and projection --------------------------------------
+struct D3DXPLANE {
+    float a, b, c, d; // a point p lies on the plane when a p.x + b p.y + c p.z + d is 0
+};
+
+D3DXVECTOR3* D3DXVec3Cross(D3DXVECTOR3* out, const D3DXVECTOR3* a, const D3DXVECTOR3* b); // a x b
+float D3DXVec3Dot(const D3DXVECTOR3* a, const D3DXVECTOR3* b);
+float D3DXVec3Length(const D3DXVECTOR3* v);
+// The inverse of m; null, with out left as it was, when m has none. determinant, when given,
+// receives m's determinant either way.
+D3DXMATRIX* D3DXMatrixInverse(D3DXMATRIX* out, float* determinant, const D3DXMATRIX* m);
+// The plane scaled so that (a, b, c) has length 1; a plane without a normal stays as it is.
+D3DXPLANE* D3DXPlaneNormalize(D3DXPLANE* out, const D3DXPLANE* p);
+// p through world x view x projection (null matrices count as identity), divided by w, then
+// into the viewport: x from X to X + Width left to right, y from Y to Y + Height top to bottom,
+// z from MinZ to MaxZ.
+D3DXVECTOR3* D3DXVec3Project(D3DXVECTOR3* out, const D3DXVECTOR3* p, const D3DVIEWPORT8* viewport,
+                             const D3DXMATRIX* projection, const D3DXMATRIX* view,
+                             const D3DXMATRIX* world);
+// ---- End of the camera block ---------------------------------------------------------------
+
 D3DXMATRIX* D3DXMatrixIdentity(D3DXMATRIX* out);
 D3DXMATRIX* D3DXMatrixMultiply(D3DXMATRIX* out, const D3DXMATRIX* a, const D3DXMATRIX* b); // a x b
 D3DXMATRIX* D3DXMatrixTranslation(D3DXMATRIX* out, float x, float y, float z);

@@ -4,3 +4,6 @@
 #include "shell/random.h"
 #include "shell/settings.h"
 #include "shell/state.h"
+
+// The play frame counts its logic steps here; until it is built every frame is one step.
+int iFrameTicks = 1;

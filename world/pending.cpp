@@ -4,18 +4,12 @@
 #include "world/follow_camera.h"
 
 void FxLoginMotes() {}
-float fCameraYaw;
-D3DXVECTOR3 vViewDir;
-D3DXMATRIX matView;
-D3DXMATRIX matViewInverse;
 void BodySpriteSetLoad(int) {}
 void HeadSpriteSetLoad(int) {}
 BYTE* pMapCells;
 BYTE* pNpcClientData;
 WORD wOwnActorId = 0xFFFF;
 WORD wOwnActorSlot = 9999;
-float fCameraPitch, fCameraDist, fCameraDistMax, fCameraDistMin, fCameraPitchMax,
-    fCameraPitchMin;
 ActorTint stHitFlashTint;
 ActorTint aStatusTint[16];
 DWORD aTargetColor[kTargetColors];
