@@ -2,9 +2,7 @@
 // least that lets start-up go on; the code that builds the real call removes it here.
 #include "engine/engine.h"
 #include "engine/camera.h"
-#include "engine/particles.h"
 #include "engine/snapshot.h"
-#include "engine/floating_numbers.h"
 #include "engine/sound/music_player.h"
 #include "engine/terrain.h"
 #include "engine/water.h"
@@ -26,9 +24,6 @@ DWORD CameraUpdateView(D3DXMATRIX*, D3DXMATRIX*) { return 0; }
 void CameraSetProjection(const D3DXMATRIX*) {}
 void CameraSetWorld(const D3DXMATRIX*) {}
 void CameraBuildFrustum() {}
-void ParticleSystemClear() {}
-void ParticleSystemSetFrustum(const FrustumPlanes*) {}
-int ParticleSystemUpdate(float, float, const D3DXVECTOR3*) { return 0; }
 DWORD SnapshotCapture() { return 0; }
 void SnapshotUpload() {}
 void MusicPlay(const char*) {}
@@ -47,13 +42,6 @@ void CameraDelete(Camera* camera) { delete camera; }
 void CameraMoveForward(float) {}
 void CameraRaise(float) {}
 void CameraTurn(float) {}
-FloatingNumbers* pFloatingNumbers;
-FloatingNumbers* FloatingNumbersNew(IDirect3DDevice8* device) {
-    return PlaceholderNew<FloatingNumbers>(device);
-}
-void FloatingNumbersDelete(FloatingNumbers* numbers) { delete numbers; }
-void FloatingNumbersSetGlyphUV(int, float, float, float, float, float, float) {}
-void FloatingNumbersSetSpriteUV(float, float, float, float, float, float) {}
 Snapshot* pSnapshot;
 Snapshot* SnapshotNew(IDirect3DDevice8* device) { return PlaceholderNew<Snapshot>(device); }
 void SnapshotDelete(Snapshot* snapshot) { delete snapshot; }
@@ -69,14 +57,6 @@ void WaterDelete(Water* water) { delete water; }
 void WaterFreeMesh(Water*) {}
 DWORD WaterLoadFrameTga(Water*, const char*, DWORD, int) { return 0; }
 DWORD WaterLoadFrameTxb(Water*, const char*, DWORD, int) { return 0; }
-ParticleSystem* pParticleSystem;
-ParticleSystem* ParticleSystemNew(IDirect3DDevice8* device) {
-    return PlaceholderNew<ParticleSystem>(device);
-}
-void ParticleSystemDelete(ParticleSystem* system) { delete system; }
-int ParticleSystemLoadPageTga(const char*, DWORD, int) { return -1; }
-int ParticleSystemLoadPageTxb(const char*, DWORD, int) { return -1; }
-void ParticleSystemSetFrameUV(int, int, float, float, float, float) {}
 Music* pMusic;
 Music* MusicNew(HWND hwnd, UINT notifyMsg) { return new (std::nothrow) Music{hwnd, notifyMsg}; }
 void MusicDelete(Music* music) { delete music; }
