@@ -15,8 +15,6 @@ FloatingNumbers* pFloatingNumbers = nullptr;
 
 namespace {
 
-constexpr int kBlankGlyph = 10;
-
 int Range(int min, int max) {
     return min == max ? max : min + RandomInt(max - min);
 }

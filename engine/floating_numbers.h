@@ -41,6 +41,16 @@ constexpr int kFloatingGlyphs = 11; // digits 0..9 and the blank glyph 10
 constexpr int kFloatingQuads = 6;   // the most digits shown
 constexpr int kFloatingValueMax = 999999;
 
+// Where the glyphs lie on their atlas, the 512 x 512 effect texture, in pixels: digit d at
+// left kDigitLeft + kDigitStep x d, the blank glyph 10 (one clear pixel), the sprite.
+constexpr float kGlyphAtlasSize = 512.0f;
+constexpr float kDigitWidth = 12.0f, kDigitHeight = 14.0f;
+constexpr float kDigitLeft = 382.0f, kDigitStep = 13.0f, kDigitTop = 497.0f;
+constexpr int kBlankGlyph = 10;
+constexpr float kBlankLeft = 511.0f, kBlankTop = 511.0f;
+constexpr float kSpriteWidth = 44.0f, kSpriteHeight = 14.0f;
+constexpr float kSpriteLeft = 383.0f, kSpriteTop = 481.0f;
+
 struct FloatingNumberRecord {
     int32_t m_bUsed;
     DWORD m_bMatrix, m_bBillboard, m_bAdditive, m_bDepthTest, m_bFollow, m_bSizeProgram;

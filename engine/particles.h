@@ -45,6 +45,24 @@ constexpr int kParticleSlots = 200;
 constexpr int kParticlePages = 32;
 constexpr int kParticleFrames = 32;
 
+// The frames of page 0, "Texture\Effect" (512 x 512): width, height, left, top in pixels.
+struct ParticleFrameRect {
+    float width, height, left, top;
+};
+inline constexpr ParticleFrameRect kEffectFrames[] = {
+    {62, 62, 1, 1},     {62, 62, 64, 1},    {62, 62, 127, 1},    {62, 62, 190, 1},
+    {62, 62, 1, 64},    {62, 62, 64, 64},   {62, 62, 127, 64},   {62, 62, 190, 64},
+    {62, 62, 1, 127},   {62, 62, 64, 127},  {62, 62, 127, 127},  {62, 62, 190, 127},
+    {62, 62, 1, 190},   {62, 62, 64, 190},  {62, 62, 127, 190},  {62, 62, 253, 1},
+    {62, 62, 253, 64},  {62, 62, 253, 127}, {188, 188, 316, 1},  {188, 188, 316, 190},
+    {62, 62, 190, 190}, {62, 62, 253, 190}, {62, 62, 1, 253},    {125, 125, 1, 316},
+    {62, 62, 64, 253},  {125, 62, 1, 442},  {125, 84, 127, 420}, {62, 62, 127, 253},
+    {22, 22, 379, 445},
+};
+constexpr int kEffectFrameCount = sizeof kEffectFrames / sizeof kEffectFrames[0];
+static_assert(kEffectFrameCount == 29);
+constexpr int kEffectPageSize = 512;
+
 struct ParticleRecord {
     int32_t m_bUsed;
     DWORD m_bMatrix, m_bBillboard, m_bAdditive, m_bDepthTest, m_bCorners, m_bCornerUV,
