@@ -53,16 +53,16 @@ Rgba Sparkle(float x, float y) {
     return White(core + 0.8f * rays);
 }
 
-// A flame rising from a round foot, flickering to one side near the tip.
+// A flame rising from a round foot, flickering to one side near the tip, white-hot inside.
 Rgba Flame(float x, float y) {
     const float t = (y + 1.0f) / 2.0f; // 0 at the foot, 1 at the tip
-    const float half = 0.8f * std::sqrt(Sat(t / 0.3f)) * std::pow(1.0f - t, 0.9f);
+    const float half = 0.95f * std::sqrt(Sat(t / 0.25f)) * std::pow(1.0f - t, 0.75f);
     if (half <= 0.0f) return White(0.0f);
-    const float xs = x + 0.18f * std::sin(t * 7.0f) * t;
+    const float xs = x + 0.2f * std::sin(t * 6.5f) * t;
     const float across = std::fabs(xs) / half;
-    const float a = std::pow(Sat(1.0f - across), 0.7f) * Smooth(0.0f, 0.12f, t);
-    const float core = Sat(1.0f - across * 1.6f) * (1.0f - t);
-    return Tint(1.0f, 0.75f + 0.25f * core, 0.35f + 0.6f * core, a);
+    const float a = std::pow(Sat(1.0f - across), 0.5f) * Smooth(0.0f, 0.1f, t);
+    const float core = Sat(1.0f - across * 1.4f) * Sat(1.2f - t);
+    return Tint(1.0f, 0.85f + 0.15f * core, 0.5f + 0.5f * core, a);
 }
 
 // A blue star of four arms on the diagonals.
@@ -75,12 +75,16 @@ Rgba BlueSpark(float x, float y) {
     return Tint(0.65f, 0.8f, 1.0f, core + arms);
 }
 
-// Grey smoke: a soft blob with a lumpy inside.
+// Grey smoke: a few soft puffs run together, lumpy inside.
 Rgba Smoke(float x, float y) {
-    const float d = Len(x, y);
-    const float lumps =
-        0.7f + 0.15f * std::sin(7.0f * x + 3.0f * y) + 0.15f * std::sin(5.0f * y - 4.0f * x + 1.0f);
-    return Tint(0.75f, 0.75f, 0.75f, 0.85f * std::pow(Sat(1.0f - d), 1.2f) * lumps);
+    const float puffs[4][3] = {
+        {-0.25f, -0.2f, 0.6f}, {0.3f, -0.15f, 0.55f}, {0.0f, 0.25f, 0.6f}, {0.05f, -0.05f, 0.8f}};
+    float a = 0.0f;
+    for (const auto& p : puffs)
+        a = std::max(a, std::pow(Sat(1.0f - Len(x - p[0], y - p[1]) / p[2]), 1.3f));
+    const float lumps = 0.75f + 0.125f * std::sin(9.0f * x + 4.0f * y) +
+                        0.125f * std::sin(7.0f * y - 5.0f * x + 1.0f);
+    return Tint(0.78f, 0.78f, 0.78f, 0.9f * a * lumps);
 }
 
 Rgba Ring(float x, float y) {
