@@ -16,7 +16,7 @@ struct EffectCall {
 class EffectDrawSpy {
   public:
     EffectDrawSpy() {
-        Calls().clear();
+        Clear();
         stEffectDrawCalls = {SetRenderState, SetTexture, DrawQuad};
     }
     ~EffectDrawSpy() { stEffectDrawCalls = kEffectDrawCallsDevice; }
