@@ -15,8 +15,11 @@ FloatingNumbers* pFloatingNumbers = nullptr;
 
 namespace {
 
+// min up to max - 1, or max when the two are equal (min when the spread is beyond the
+// generator's bounds); the difference cannot overflow.
 int Range(int min, int max) {
-    return min == max ? max : min + RandomInt(max - min);
+    const int64_t spread = int64_t{max} - min;
+    return min == max ? max : min + RandomInt(spread < 1 || spread > 65535 ? 0 : int(spread));
 }
 
 // Vertices 0..3 of a quad: right top, left top, right bottom, left bottom.

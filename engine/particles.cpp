@@ -30,13 +30,17 @@ HRESULT DeviceDrawQuad(IDirect3DDevice8* dev, const SpriteVertex* quad) {
     return dev->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, quad, sizeof(SpriteVertex));
 }
 
-// min up to max - 1, or max when the two are equal.
+// min up to max - 1, or max when the two are equal. Bounds the generator does not take (below
+// 1 or above 65535) draw 0, so the result is min; the sums cannot overflow.
+int Bound(int64_t n) {
+    return n < 1 || n > 65535 ? 0 : static_cast<int>(n);
+}
 int Range(int min, int max) {
-    return min == max ? max : min + RandomInt(max - min);
+    return min == max ? max : min + RandomInt(Bound(int64_t{max} - min));
 }
 // A whole number from -n to n.
 int Jitter(int n) {
-    return RandomInt(2 * n + 1) - n;
+    return static_cast<int>(RandomInt(Bound(2 * int64_t{n} + 1)) - int64_t{n});
 }
 
 // Within 0 to a full turn, by one add or subtract.

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <string>
 
@@ -241,6 +242,21 @@ TEST_F(ParticleTest, JittersStayWithinTheirAmplitude) {
     EXPECT_LE(highVz, 1.3f + 1e-5f);
     EXPECT_LT(lowVz, 0.8f);
     EXPECT_GT(highVz, 1.2f);
+}
+
+// Ranges and jitters at the ends of their type stay defined (the sanitizer build checks the
+// arithmetic): spreads beyond the generator's bounds give the minimum.
+TEST_F(ParticleTest, ExtremeRangesAndJittersStayDefined) {
+    EmitterDesc d = Desc();
+    d.m_iLifeMin = INT32_MIN, d.m_iLifeMax = INT32_MAX;
+    d.m_iPosJitterMin = d.m_iPosJitterMax = INT32_MAX;
+    d.m_iVelJitterMin = INT32_MIN, d.m_iVelJitterMax = 0;
+    d.m_iSpin = INT32_MIN;
+    ParticleSystemEmit(&d);
+    ASSERT_EQ(Used(), 1);
+    EXPECT_EQ(Slot(0).m_iLife, INT32_MIN);
+    EXPECT_EQ(Update(), 0); // a life below 1 ends unseen
+    EXPECT_EQ(Used(), 0);
 }
 
 // Alpha over a particle's life: fading in from a tenth, fading out to nothing, and the
