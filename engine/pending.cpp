@@ -1,9 +1,7 @@
 // Placeholders for the engine calls whose subsystems are not built yet. Each one does the
 // least that lets start-up go on; the code that builds the real call removes it here.
 #include "engine/engine.h"
-#include "engine/particles.h"
 #include "engine/snapshot.h"
-#include "engine/floating_numbers.h"
 #include "engine/sound/music_player.h"
 #include "engine/terrain.h"
 #include "engine/water.h"
@@ -19,9 +17,6 @@ void MixerSetVolume(int, int) {}
 void MixerClose() {}
 void MusicOnGraphEvent() {}
 
-void ParticleSystemClear() {}
-void ParticleSystemSetFrustum(const FrustumPlanes*) {}
-int ParticleSystemUpdate(float, float, const D3DXVECTOR3*) { return 0; }
 DWORD SnapshotCapture() { return 0; }
 void SnapshotUpload() {}
 void MusicPlay(const char*) {}
@@ -35,13 +30,6 @@ template <typename T> T* PlaceholderNew(IDirect3DDevice8* device) {
     return t;
 }
 } // namespace
-FloatingNumbers* pFloatingNumbers;
-FloatingNumbers* FloatingNumbersNew(IDirect3DDevice8* device) {
-    return PlaceholderNew<FloatingNumbers>(device);
-}
-void FloatingNumbersDelete(FloatingNumbers* numbers) { delete numbers; }
-void FloatingNumbersSetGlyphUV(int, float, float, float, float, float, float) {}
-void FloatingNumbersSetSpriteUV(float, float, float, float, float, float) {}
 Snapshot* pSnapshot;
 Snapshot* SnapshotNew(IDirect3DDevice8* device) { return PlaceholderNew<Snapshot>(device); }
 void SnapshotDelete(Snapshot* snapshot) { delete snapshot; }
@@ -57,14 +45,6 @@ void WaterDelete(Water* water) { delete water; }
 void WaterFreeMesh(Water*) {}
 DWORD WaterLoadFrameTga(Water*, const char*, DWORD, int) { return 0; }
 DWORD WaterLoadFrameTxb(Water*, const char*, DWORD, int) { return 0; }
-ParticleSystem* pParticleSystem;
-ParticleSystem* ParticleSystemNew(IDirect3DDevice8* device) {
-    return PlaceholderNew<ParticleSystem>(device);
-}
-void ParticleSystemDelete(ParticleSystem* system) { delete system; }
-int ParticleSystemLoadPageTga(const char*, DWORD, int) { return -1; }
-int ParticleSystemLoadPageTxb(const char*, DWORD, int) { return -1; }
-void ParticleSystemSetFrameUV(int, int, float, float, float, float) {}
 Music* pMusic;
 Music* MusicNew(HWND hwnd, UINT notifyMsg) { return new (std::nothrow) Music{hwnd, notifyMsg}; }
 void MusicDelete(Music* music) { delete music; }

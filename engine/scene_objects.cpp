@@ -26,31 +26,6 @@ constexpr float kCameraStartForward = -50.0f;
 constexpr float kCameraStartRaise = 30.0f;
 constexpr float kCameraStartTurn = -30.0f;
 
-// The glyph atlas of the floating numbers (the effect texture), in pixels.
-constexpr float kGlyphAtlasSize = 512.0f;
-constexpr float kDigitWidth = 12.0f, kDigitHeight = 14.0f;
-constexpr float kDigitLeft = 382.0f, kDigitStep = 13.0f, kDigitTop = 497.0f;
-constexpr int kBlankGlyph = 10;
-constexpr float kBlankLeft = 511.0f, kBlankTop = 511.0f;
-constexpr float kSpriteWidth = 44.0f, kSpriteHeight = 14.0f;
-constexpr float kSpriteLeft = 383.0f, kSpriteTop = 481.0f;
-
-// The frames of particle page 0, "Texture\Effect": width, height, left, top in pixels.
-struct FrameRect {
-    float width, height, left, top;
-};
-constexpr FrameRect kEffectFrames[] = {
-    {62, 62, 1, 1},     {62, 62, 64, 1},    {62, 62, 127, 1},    {62, 62, 190, 1},
-    {62, 62, 1, 64},    {62, 62, 64, 64},   {62, 62, 127, 64},   {62, 62, 190, 64},
-    {62, 62, 1, 127},   {62, 62, 64, 127},  {62, 62, 127, 127},  {62, 62, 190, 127},
-    {62, 62, 1, 190},   {62, 62, 64, 190},  {62, 62, 127, 190},  {62, 62, 253, 1},
-    {62, 62, 253, 64},  {62, 62, 253, 127}, {188, 188, 316, 1},  {188, 188, 316, 190},
-    {62, 62, 190, 190}, {62, 62, 253, 190}, {62, 62, 1, 253},    {125, 125, 1, 316},
-    {62, 62, 64, 253},  {125, 62, 1, 442},  {125, 84, 127, 420}, {62, 62, 127, 253},
-    {22, 22, 379, 445},
-};
-static_assert(sizeof kEffectFrames / sizeof kEffectFrames[0] == 29);
-
 constexpr int kWaterFrameCount = 16;
 
 void Identity16(float m[16]) {
@@ -89,7 +64,7 @@ void EffectPageLoad() {
     else
         ParticleSystemLoadPageTxb(path, D3DFMT_A8R8G8B8, 0);
     int frame = 0;
-    for (const FrameRect& f : kEffectFrames)
+    for (const ParticleFrameRect& f : kEffectFrames)
         ParticleSystemSetFrameUV(0, frame++, f.width, f.height, f.left, f.top);
 }
 

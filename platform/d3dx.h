@@ -54,6 +54,11 @@ D3DXVECTOR3* D3DXVec3Normalize(D3DXVECTOR3* out, const D3DXVECTOR3* v); // zero 
 // p x M with the result divided by its w.
 D3DXVECTOR3* D3DXVec3TransformCoord(D3DXVECTOR3* out, const D3DXVECTOR3* p, const D3DXMATRIX* m);
 
+// ---- Curves ----------------------------------------------------------------------------
+// The cubic Hermite curve from v1 (tangent t1) at s = 0 to v2 (tangent t2) at s = 1.
+D3DXVECTOR3* D3DXVec3Hermite(D3DXVECTOR3* out, const D3DXVECTOR3* v1, const D3DXVECTOR3* t1,
+                             const D3DXVECTOR3* v2, const D3DXVECTOR3* t2, float s);
+
 // ---- Textures and surfaces -------------------------------------------------------------
 struct PALETTEENTRY;
 enum : DWORD { D3DX_FILTER_NONE = 1, D3DX_DEFAULT = 0xFFFFFFFFu };

@@ -82,6 +82,19 @@ D3DXVECTOR3* D3DXVec3Normalize(D3DXVECTOR3* out, const D3DXVECTOR3* v) {
     return out;
 }
 
+D3DXVECTOR3* D3DXVec3Hermite(D3DXVECTOR3* out, const D3DXVECTOR3* v1, const D3DXVECTOR3* t1,
+                             const D3DXVECTOR3* v2, const D3DXVECTOR3* t2, float s) {
+    const float s2 = s * s, s3 = s2 * s;
+    const float h1 = 2.0f * s3 - 3.0f * s2 + 1.0f; // weight of v1
+    const float h2 = s3 - 2.0f * s2 + s;           // of t1
+    const float h3 = -2.0f * s3 + 3.0f * s2;       // of v2
+    const float h4 = s3 - s2;                      // of t2
+    *out = D3DXVECTOR3{h1 * v1->x + h2 * t1->x + h3 * v2->x + h4 * t2->x,
+                       h1 * v1->y + h2 * t1->y + h3 * v2->y + h4 * t2->y,
+                       h1 * v1->z + h2 * t1->z + h3 * v2->z + h4 * t2->z};
+    return out;
+}
+
 D3DXMATRIX* D3DXMatrixLookAtRH(D3DXMATRIX* out, const D3DXVECTOR3* eye, const D3DXVECTOR3* at,
                                const D3DXVECTOR3* up) {
     D3DXVECTOR3 z = Sub(*eye, *at), x, y;

@@ -102,12 +102,7 @@ Canvas Interface() {
 }
 Canvas Effect() {
     Canvas c(512, 512, 0);
-    for (int i = 0; i < 16; ++i) // soft round motes on the 63-pixel grid of the first frames
-        c.Disc(1 + (i % 4) * 63 + 31, 1 + (i / 4) * 63 + 31, 24, 0xC0FFE080);
-    c.Disc(316 + 94, 1 + 94, 80, 0xA080C0FF);
-    for (int d = 0; d < 10; ++d) // the number glyphs' cells
-        c.Rect(382 + 13 * d, 497, 394 + 13 * d, 511, 0xFFFFFFFF);
-    c.Rect(383, 481, 427, 495, 0xFFFFD040);
+    DemoEffectPaint(c.px.data());
     return c;
 }
 Canvas Logo() {

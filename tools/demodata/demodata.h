@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
 // Where the demo's login servers listen: [LoginServer1] to [LoginServer3] of "IPData.ini".
@@ -39,3 +40,8 @@ extern const DemoTexture kDemoTextures[];
 extern const size_t kDemoTextureCount;
 // The TXB file of one of them; false for another name.
 bool DemoTextureBuild(const char* name, std::string* out);
+
+// The effect page "Texture/Effect" (512 x 512 ARGB, top row first, clear where nothing is
+// painted): every particle frame and the floating numbers' glyphs, at the rectangles the
+// client cuts them by (tools/demodata/demo_effects.cpp).
+void DemoEffectPaint(uint32_t* argb);
