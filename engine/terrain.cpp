@@ -361,6 +361,8 @@ void TerrainCtor(Terrain* t, IDirect3DDevice8* device) {
     const bool lights = caps.MaxActiveLights > 0;
     t->m_bAlphaTest = (caps.AlphaCmpCaps & D3DPCMPCAPS_GREATEREQUAL) && lights ? 1 : 0;
     t->m_iBlendStages = caps.MaxTextureBlendStages;
+    // Terrain textures get a filtered second level only where the device can also bias the
+    // level choice; the software device offers no bias, so there they draw from the top level.
     t->m_iMipLevels = lights && (caps.TextureCaps & D3DPTEXTURECAPS_MIPMAP) &&
                               (caps.RasterCaps & D3DPRASTERCAPS_MIPMAPLODBIAS)
                           ? 2
