@@ -3,7 +3,6 @@
 #include "engine/engine.h"
 #include "engine/snapshot.h"
 #include "engine/sound/music_player.h"
-#include "engine/terrain.h"
 #include "engine/water.h"
 #include "engine/sound/music.h"
 
@@ -34,10 +33,6 @@ Snapshot* pSnapshot;
 Snapshot* SnapshotNew(IDirect3DDevice8* device) { return PlaceholderNew<Snapshot>(device); }
 void SnapshotDelete(Snapshot* snapshot) { delete snapshot; }
 DWORD SnapshotCreate(const D3DSURFACE_DESC*) { return 0; }
-Terrain* pTerrain;
-Terrain* TerrainNew(IDirect3DDevice8* device) { return PlaceholderNew<Terrain>(device); }
-void TerrainDelete(Terrain* terrain) { delete terrain; }
-void TerrainUnload() {}
 Water* pWater;
 Water* pSwamp;
 Water* WaterNew(IDirect3DDevice8* device) { return PlaceholderNew<Water>(device); }

@@ -74,3 +74,47 @@ HRESULT D3DXLoadSurfaceFromMemory(IDirect3DSurface8* dst, const PALETTEENTRY* ds
                                   const RECT* dstRect, const void* src, D3DFORMAT srcFormat,
                                   UINT srcPitch, const PALETTEENTRY* srcPalette,
                                   const RECT* srcRect, DWORD filter, D3DCOLOR colorKey);
+
+// ---- Meshes ----------------------------------------------------------------------------
+// A mesh holds one vertex buffer and one index buffer in memory of its own (the device has
+// no buffers of its own) and draws them through DrawIndexedPrimitiveUP. Every face belongs to
+// subset 0. The mesh keeps a count on its device.
+enum : DWORD {
+    D3DXMESH_32BIT = 0x001,        // 32-bit indices; without it 16-bit
+    D3DXMESH_SYSTEMMEM = 0x002,    // kept for the caller's meaning; every mesh lives in memory
+    D3DXMESH_MANAGED = 0x004,      // the same
+    D3DXMESH_VB_WRITEONLY = 0x008, // the same: the vertices can still be read back
+};
+
+struct ID3DXMesh {
+    ULONG AddRef();
+    ULONG Release(); // the count left; 0 frees the buffers and the count on the device
+    // The vertices (stride from the vertex format) or the indices (3 a face, 2 or 4 bytes
+    // each), zeroed at creation; one lock of each at a time, and the flags are not looked at.
+    HRESULT LockVertexBuffer(DWORD flags, BYTE** data);
+    HRESULT UnlockVertexBuffer(); // fails when not locked
+    HRESULT LockIndexBuffer(DWORD flags, BYTE** data);
+    HRESULT UnlockIndexBuffer();
+    // A new mesh with the same faces and vertices and the given options (index width) on the
+    // device; the vertex format must be the mesh's own, and narrowing to 16 bits fails when an
+    // index does not fit.
+    HRESULT CloneMeshFVF(DWORD options, DWORD fvf, IDirect3DDevice8* device, ID3DXMesh** out);
+    // Subset 0 sets the mesh's vertex format on the device and draws every face as a triangle
+    // list with the device's states; another subset draws nothing. Fails while locked.
+    HRESULT DrawSubset(DWORD subset);
+
+  protected:
+    ID3DXMesh() = default;
+    ~ID3DXMesh() = default;
+};
+
+// A mesh of that many faces and vertices (both at least 1; at most 65536 vertices with 16-bit
+// indices) in an XYZ vertex format with optional normal and texture pairs.
+HRESULT D3DXCreateMeshFVF(DWORD faces, DWORD vertices, DWORD options, DWORD fvf,
+                          IDirect3DDevice8* device, ID3DXMesh** out);
+// Rewrites every vertex normal as the normalised sum of the unit normals of the faces that use
+// it; a face's normal is (v1 - v0) x (v2 - v0), so a face wound counter-clockwise seen from
+// above (z up) faces up. A vertex no face uses gets (0, 0, 0); faces with an index past the
+// vertices are left out. The adjacency is not needed and may be null. Fails without a normal
+// in the vertex format or while a buffer is locked.
+HRESULT D3DXComputeNormals(ID3DXMesh* mesh, const DWORD* adjacency);

@@ -89,3 +89,19 @@ bool TestD3DBackBuffer(IDirect3DDevice8* device, std::vector<DWORD>* pixels, int
 DWORD TestD3DBackBufferRaw(IDirect3DDevice8* device, int x, int y);  // the stored value
 unsigned TestD3DPresentCount(IDirect3DDevice8* device);  // Present calls so far
 int TestD3DLiveObjects();  // devices, textures and stand-alone surfaces alive now
+
+// ---- D3DX meshes -----------------------------------------------------------------------
+struct ID3DXMesh;
+// While set, the mesh calls named by the bits fail (1 D3DXCreateMeshFVF, 2 LockVertexBuffer,
+// 4 LockIndexBuffer, 8 CloneMeshFVF); 0 makes them work again.
+enum : DWORD {
+    TEST_MESH_CREATE = 1,
+    TEST_MESH_LOCK_VB = 2,
+    TEST_MESH_LOCK_IB = 4,
+    TEST_MESH_CLONE = 8,
+};
+void TestD3DXMeshFail(DWORD calls);
+int TestD3DXLiveMeshes();  // meshes alive now
+// What a mesh was made with; any output may be null.
+void TestD3DXMeshDescribe(ID3DXMesh* mesh, DWORD* faces, DWORD* vertices, DWORD* options,
+                          DWORD* fvf);

@@ -160,3 +160,10 @@ bool DemoTextureBuild(const char* name, std::string* out) {
     if (n == "AllClass") return TxbBuild(AllClass(), out);
     return false;
 }
+
+bool DemoTxbBuild(int width, int height, const std::vector<uint32_t>& argb, std::string* out) {
+    if (width <= 0 || height <= 0 || argb.size() != size_t(width) * size_t(height)) return false;
+    Canvas c(width, height, 0);
+    c.px = argb;
+    return TxbBuild(c, out);
+}

@@ -1,6 +1,7 @@
 // Writes the demo data directory: the message table, the login-server list, the version
 // file and the textures.
 #include "tools/demodata/demodata.h"
+#include "tools/demodata/demo_maps.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -104,6 +105,9 @@ bool DemoDataWrite(const char* dir) {
             return Fail("cannot build the texture " + name);
         if (!FileWrite(root / "Texture" / (name + ".txb"), bytes)) return false;
     }
+    std::string mapError;
+    if (!FolderMake(root / "Map") || !FolderMake(root / "Map" / "Textures")) return false;
+    if (!DemoMapsWrite(root.string(), &mapError)) return Fail(mapError);
     return true;
 }
 

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 // Where the demo's login servers listen: [LoginServer1] to [LoginServer3] of "IPData.ini".
 constexpr const char kDemoLoginServerIP[] = "127.0.0.1";
@@ -18,6 +19,7 @@ constexpr unsigned char kDemoVersion[3] = {1, 0, 0};
 // "IPData.ini", "Patch.ver" and the textures below under "Texture/". Existing files of the same
 // names are replaced. Returns false when a folder or file cannot be written; DemoDataError() then
 // says which.
+// The demo maps go under "Map/" (see tools/demodata/demo_maps.h).
 bool DemoDataWrite(const char* dir);
 // What the last failed DemoDataWrite could not do; "" after a success.
 const char* DemoDataError();
@@ -45,3 +47,6 @@ bool DemoTextureBuild(const char* name, std::string* out);
 // painted): every particle frame and the floating numbers' glyphs, at the rectangles the
 // client cuts them by (tools/demodata/demo_effects.cpp).
 void DemoEffectPaint(uint32_t* argb);
+// A TXB file (type 3, A8R8G8B8) of the picture, given top row first; false when the sizes do
+// not match or it cannot be packed.
+bool DemoTxbBuild(int width, int height, const std::vector<uint32_t>& argb, std::string* out);
