@@ -2,7 +2,6 @@
 // least that lets start-up go on; the code that builds the real call removes it here.
 #include "engine/engine.h"
 #include "engine/particles.h"
-#include "engine/snapshot.h"
 #include "engine/floating_numbers.h"
 #include "engine/sound/music_player.h"
 #include "engine/terrain.h"
@@ -22,8 +21,6 @@ void MusicOnGraphEvent() {}
 void ParticleSystemClear() {}
 void ParticleSystemSetFrustum(const FrustumPlanes*) {}
 int ParticleSystemUpdate(float, float, const D3DXVECTOR3*) { return 0; }
-DWORD SnapshotCapture() { return 0; }
-void SnapshotUpload() {}
 void MusicPlay(const char*) {}
 
 // The scene objects' own records, made and freed so that the scene set-up runs in its order;
@@ -42,10 +39,6 @@ FloatingNumbers* FloatingNumbersNew(IDirect3DDevice8* device) {
 void FloatingNumbersDelete(FloatingNumbers* numbers) { delete numbers; }
 void FloatingNumbersSetGlyphUV(int, float, float, float, float, float, float) {}
 void FloatingNumbersSetSpriteUV(float, float, float, float, float, float) {}
-Snapshot* pSnapshot;
-Snapshot* SnapshotNew(IDirect3DDevice8* device) { return PlaceholderNew<Snapshot>(device); }
-void SnapshotDelete(Snapshot* snapshot) { delete snapshot; }
-DWORD SnapshotCreate(const D3DSURFACE_DESC*) { return 0; }
 Terrain* pTerrain;
 Terrain* TerrainNew(IDirect3DDevice8* device) { return PlaceholderNew<Terrain>(device); }
 void TerrainDelete(Terrain* terrain) { delete terrain; }
