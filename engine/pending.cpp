@@ -1,7 +1,6 @@
 // Placeholders for the engine calls whose subsystems are not built yet. Each one does the
 // least that lets start-up go on; the code that builds the real call removes it here.
 #include "engine/engine.h"
-#include "engine/snapshot.h"
 #include "engine/sound/music_player.h"
 #include "engine/water.h"
 #include "engine/sound/music.h"
@@ -16,8 +15,6 @@ void MixerSetVolume(int, int) {}
 void MixerClose() {}
 void MusicOnGraphEvent() {}
 
-DWORD SnapshotCapture() { return 0; }
-void SnapshotUpload() {}
 void MusicPlay(const char*) {}
 
 // The scene objects' own records, made and freed so that the scene set-up runs in its order;
@@ -29,10 +26,6 @@ template <typename T> T* PlaceholderNew(IDirect3DDevice8* device) {
     return t;
 }
 } // namespace
-Snapshot* pSnapshot;
-Snapshot* SnapshotNew(IDirect3DDevice8* device) { return PlaceholderNew<Snapshot>(device); }
-void SnapshotDelete(Snapshot* snapshot) { delete snapshot; }
-DWORD SnapshotCreate(const D3DSURFACE_DESC*) { return 0; }
 Water* pWater;
 Water* pSwamp;
 Water* WaterNew(IDirect3DDevice8* device) { return PlaceholderNew<Water>(device); }
