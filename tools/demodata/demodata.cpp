@@ -1,6 +1,7 @@
 // Writes the demo data directory: the message table, the login-server list, the version
 // file and the textures.
 #include "tools/demodata/demodata.h"
+#include "tools/demodata/demo_world.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -104,6 +105,9 @@ bool DemoDataWrite(const char* dir) {
             return Fail("cannot build the texture " + name);
         if (!FileWrite(root / "Texture" / (name + ".txb"), bytes)) return false;
     }
+    std::string worldError; // the sprite sets, their textures and the data tables
+    if (!DemoSpritesWrite(dir, &worldError) || !DemoTablesWrite(dir, &worldError))
+        return Fail(worldError);
     return true;
 }
 
