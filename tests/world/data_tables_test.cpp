@@ -98,6 +98,10 @@ TEST_F(DataTablesTest, DescriptionsSpanLinesAndAreCutToTheirSlot) {
 
 TEST_F(DataTablesTest, BrokenAndOversizedStreamsFailWithTheirLineAndFreeBothBlocks) {
     const std::string full(kDataTextBlockBytes, 'a'); // fills the block exactly
+    std::string noise(kDataTextBlockBytes + 4096, '\0'); // packs to a file above 2 MB
+    uint32_t state = 1;
+    for (char& c : noise)
+        state = state * 1103515245u + 12345u, c = static_cast<char>(state >> 24);
     struct Case {
         const char* what;
         std::string skillDesc; // the last of the four files
@@ -108,6 +112,7 @@ TEST_F(DataTablesTest, BrokenAndOversizedStreamsFailWithTheirLineAndFreeBothBloc
         {"not a stream", "plain text", 0, true},
         {"inflates past 2 MB", DataTablePack(full + "b"), 0, true},
         {"inflates to exactly 2 MB", DataTablePack(full), 1, false},
+        {"a file above 2 MB", DataTablePack(noise), 0, true},
     };
     for (const Case& c : cases) {
         Tables("1\tA\tB\n");
@@ -121,6 +126,7 @@ TEST_F(DataTablesTest, BrokenAndOversizedStreamsFailWithTheirLineAndFreeBothBloc
         EXPECT_STREQ(aItemShortNames[1], "A") << "files before the failing one were read";
     }
     // A missing or empty file fails without a line.
+    std::remove(dir.File("Error.Log").c_str());
     std::remove(dir.File("Data/Skill.ctn").c_str());
     EXPECT_EQ(ItemSkillTablesLoad(), 0u);
     Write("Data/Skill.ctn", "");
