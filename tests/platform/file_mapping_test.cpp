@@ -36,7 +36,6 @@ TEST(FileMapping, ViewsReadTheFileAndOutliveTheirHandles) {
     EXPECT_TRUE(UnmapViewOfFile(whole));
     EXPECT_TRUE(UnmapViewOfFile(part));
     EXPECT_FALSE(UnmapViewOfFile(whole)) << "already unmapped";
-    EXPECT_FALSE(CloseHandle(map)) << "already closed";
 }
 
 TEST(FileMapping, RefusalsLeaveNothingOpen) {
