@@ -70,6 +70,11 @@ void LoopDispatchFds();    // window thread: runs the handlers of ready descript
 bool LoopFdsArmedReady();  // whether a wake came from the descriptors (watcher thread)
 void LoopReset();          // forget every descriptor (tests)
 
+// ---- File handles and mappings ---------------------------------------------------------
+int FileHandleDescriptor(HANDLE h);  // the descriptor of a CreateFileA handle, or -1
+BOOL FileMappingClose(HANDLE h);     // closes a CreateFileMappingA handle; 0 for anything else
+void FileErrorSet(DWORD error);      // what GetLastError returns next on this thread
+
 // ---- Signals ---------------------------------------------------------------------------
 // SIGINT and SIGTERM become WM_CLOSE for every top-level window, posted from the window
 // thread the next time it looks at its queue.

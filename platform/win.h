@@ -310,6 +310,21 @@ enum : DWORD { ERROR_SUCCESS = 0, ERROR_FILE_NOT_FOUND = 2, ERROR_ACCESS_DENIED 
                ERROR_CANTWRITE = 1013,  // the store file could not be written; nothing changed
                ERROR_KEY_DELETED = 1018 };
 
+// ---- File mapping (read-only) ----------------------------------------------------------
+enum : DWORD { PAGE_READONLY = 0x02 };
+enum : DWORD { FILE_MAP_READ = 0x0004 };
+enum : DWORD { ERROR_FILE_INVALID = 1006 };
+// A read-only mapping of an open file (PAGE_READONLY only); a size of 0, 0 takes the whole
+// file. Null for an empty file (ERROR_FILE_INVALID), a size beyond the file's or a bad handle.
+// Closed with CloseHandle; views stay valid until they are unmapped.
+HANDLE CreateFileMappingA(HANDLE file, void* security, DWORD protect, DWORD maxSizeHigh,
+                          DWORD maxSizeLow, const char* name);
+// A read-only view of the mapping from the offset (a multiple of 65536) for bytes (0: to its
+// end); null when that runs past the mapping.
+void* MapViewOfFile(HANDLE mapping, DWORD access, DWORD offsetHigh, DWORD offsetLow,
+                    size_t bytes);
+BOOL UnmapViewOfFile(const void* view); // 0 for an address no view starts at
+
 // Reads key from [section] of an ini file. Missing file, section or key: copies the default
 // (empty for null). Copies at most size-1 bytes and a NUL; returns the bytes copied.
 // Section and key names compare without regard to case; blanks around the value are cut.

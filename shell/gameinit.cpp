@@ -332,7 +332,7 @@ void GameMemoryFree() {
     if (pMusic) MusicDelete(pMusic);
     pMusic = nullptr;
     BlockFree(&pMapCells);
-    BlockFree(&pNpcClientData);
+    NpcClientDataFree(); // the dialogue block and the texts that point into it
     // The frame layer's four go back with its own blocks.
     WorkTablesEmpty();
     SpriteSetBlocksFree();

@@ -3,7 +3,7 @@
 
 #include "platform/win.h"
 
-// ---- Sprite animation sets (placeholders until their loaders are built) ---------------------
+// ---- Sprite animation sets (world/sprite_set.h has the rest) ------------------------------
 void BodySpriteSetLoad(int bodySet); // body set 1..31: its texture and ".cd1" set, once
 void HeadSpriteSetLoad(int head);    // head 0..99: its head and tail textures and sets, once
 
@@ -75,10 +75,15 @@ extern int iTexNpc;
 extern BYTE *pEmotionSetIndex, *pEmotionSetFrames;
 extern int iTexEmotion;
 
-// ---- Start-up loads (placeholders until their loaders are built) ---------------------------
-void ProjectileTableInit();
-void ItemIconSpritesCreate();
-DWORD SkillDataLoad();
+// ---- Start-up loads ---------------------------------------------------------------------
+void ProjectileTableInit();   // placeholder until projectiles are built
+void ItemIconSpritesCreate(); // placeholder until the item-icon grid is built
+DWORD SkillDataLoad();        // world/data_tables.h
 DWORD NpcClientDataLoad();
 DWORD ItemSkillTablesLoad();
-DWORD HelmetSpriteSetLoad();
+DWORD HelmetSpriteSetLoad(); // world/sprite_set.h
+
+// The actor table, the sprite sets and the data tables.
+#include "world/actor.h"
+#include "world/data_tables.h"
+#include "world/sprite_set.h"

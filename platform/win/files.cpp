@@ -49,6 +49,7 @@ std::string FindNoCase(const std::string& dir, const std::string& name) {
 }  // namespace
 
 DWORD GetLastError() { return tLastError; }
+void FileErrorSet(DWORD error) { tLastError = error; }
 
 BOOL PathToHost(const char* path, char* out, size_t outSize) {
     if (!path || !out || outSize == 0) return FALSE;
@@ -230,9 +231,15 @@ DWORD SetFilePointer(HANDLE h, LONG dist, LONG* high, DWORD method) {
     return static_cast<DWORD>(r);
 }
 
+int FileHandleDescriptor(HANDLE h) {
+    FileHandle* f = AsFile(h);
+    return f ? f->fd : -1;
+}
+
 BOOL CloseHandle(HANDLE h) {
     FileHandle* f = AsFile(h);
     if (!f) {
+        if (FileMappingClose(h)) return TRUE;
         tLastError = ERROR_INVALID_HANDLE;
         return FALSE;
     }

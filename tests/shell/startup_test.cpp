@@ -178,9 +178,12 @@ TEST_F(StartupTest, SignalEndsARunInOrder) {
         EXPECT_TRUE(TestMessageBoxes().empty());
         EXPECT_EQ(FindWindowA(nullptr, "L1"), nullptr);  // destroyed
         EXPECT_EQ(uFrameTimerID, 0u);                    // stopped
-        // Sound and the mixer may log that they stay off (12, 13); nothing else may fail.
+        // Sound and the mixer may log that they stay off (12, 13), and the skill table and the
+        // helmet set that this run has no files for their own lines; nothing else may fail.
         std::vector<std::string> log = LogTexts();
-        std::erase_if(log, [](const std::string& t) { return t == "L12" || t == "L13"; });
+        std::erase_if(log, [](const std::string& t) {
+            return t == "L12" || t == "L13" || t == "Skill.dat Not Found !" || t == "L107";
+        });
         EXPECT_EQ(log, (std::vector<std::string>{"<header>", "L2"}));
         EXPECT_EQ(pMessageText, nullptr);
         EXPECT_EQ(hFontSmall, nullptr);

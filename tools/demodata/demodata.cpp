@@ -2,6 +2,7 @@
 // file and the textures.
 #include "tools/demodata/demodata.h"
 #include "tools/demodata/demo_maps.h"
+#include "tools/demodata/demo_world.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -108,6 +109,9 @@ bool DemoDataWrite(const char* dir) {
     std::string mapError;
     if (!FolderMake(root / "Map") || !FolderMake(root / "Map" / "Textures")) return false;
     if (!DemoMapsWrite(root.string(), &mapError)) return Fail(mapError);
+    std::string worldError; // the sprite sets, their textures and the data tables
+    if (!DemoSpritesWrite(dir, &worldError) || !DemoTablesWrite(dir, &worldError))
+        return Fail(worldError);
     return true;
 }
 

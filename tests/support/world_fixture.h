@@ -1,0 +1,36 @@
+// A shared fixture for the world's tests: a scratch game folder as the current directory, a
+// message table with the log lines, the error log, a software device with a texture cache,
+// the actor and skill work tables, and every sprite set empty; all of it given back after.
+#pragma once
+
+#include "platform/d3d.h"
+#include "tests/support/d3d_fixture.h"
+#include "tests/support/fixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+class WorldTest : public ::testing::Test {
+  protected:
+    ScratchDir dir;
+    D3DTestDevice screen;
+
+    void SetUp() override;
+    void TearDown() override;
+
+    // The texts of the error log's entries after its header; message line 107 reads
+    // "missing <path>".
+    std::vector<std::string> LogEntries() const;
+    // Writes a file under the game folder ("Data/Body.cd1" ...).
+    void Write(const std::string& relative, const std::string& bytes) const {
+        dir.Write(relative, bytes);
+    }
+    // The path the loaders build for a file of the game folder: the current directory, "\"
+    // and the relative path with "\" separators.
+    std::string GamePath(const std::string& relative) const;
+};
+
+// Frees every sprite set's blocks and empties every slot and size (texture slots -1).
+void SpriteSetTablesReset();
