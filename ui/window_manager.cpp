@@ -109,7 +109,8 @@ void PartyInfoScrollPrepare() {
     };
     if (iPartyInfoTab == 0) {
         if (stParty.m_bInParty == 1) {
-            const int n = static_cast<int>(std::min<DWORD>(stParty.m_dwMemberCount, 0xFFFF));
+            // The list has twelve places, whatever count the server sent.
+            const int n = static_cast<int>(std::min<DWORD>(stParty.m_dwMemberCount, kPartyMembers));
             if (n != wPartyCountSeen) {
                 wPartyCountSeen = static_cast<WORD>(n);
                 rows(n);
@@ -122,7 +123,7 @@ void PartyInfoScrollPrepare() {
             wPartyCountSeen = 0;
         }
     } else if (iFriendCount > 0) {
-        rows(iFriendCount);
+        rows(std::min(iFriendCount, kFriendSlots));
     } else {
         iFriendRowSel = -1;
         w.m_bThumbDrag = w.m_iScrollPos = w.m_iThumbPos = 0;
@@ -159,6 +160,11 @@ void LayoutWrite(int id, const char* suffix, DWORD value) {
     char name[kWindowNameBytes + 8];
     LayoutName(name, id, suffix);
     RegWriteDword(HKEY_CURRENT_USER, kRegistryParent, kRegistrySubKey, name, value, sizeof value);
+}
+
+bool PositionSane(DWORD stored) {
+    const int32_t v = static_cast<int32_t>(stored);
+    return v >= -kWindowPositionLimit && v <= kWindowPositionLimit;
 }
 
 bool Inside(int x, int y, int x0, int y0, int x1, int y1) {
@@ -244,8 +250,11 @@ void WindowLayoutLoad() {
         DWORD v = 0, x = 0, y = 0;
         // Anything but 1 stored by another program reads as closed.
         if (aWindowRemember[id] == 1 && LayoutRead(id, "Open", &v)) w.m_bOpen = v == 1 ? 1 : 0;
-        // Read into temporaries: a failed read zeroes its output.
-        if (LayoutRead(id, "X", &x) && LayoutRead(id, "Y", &y)) {
+        // Read into temporaries: a failed read zeroes its output. A position far off any
+        // screen is not one this program wrote; taken, it would overflow the sums of every
+        // hit box and painter.
+        if (LayoutRead(id, "X", &x) && LayoutRead(id, "Y", &y) && PositionSane(x) &&
+            PositionSane(y)) {
             w.m_iX = static_cast<int32_t>(x);
             w.m_iY = static_cast<int32_t>(y);
         }

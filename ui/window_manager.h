@@ -9,6 +9,8 @@
 
 constexpr int kWindowIds = 32; // ids 0 (none) to 31
 constexpr int kWindowNameBytes = 64;
+// Stored positions beyond this many pixels either way are not taken from the registry.
+constexpr int kWindowPositionLimit = 32767;
 
 struct WindowDefaultRecord {
     int32_t m_iX, m_iY;          // default top-left corner in screen pixels
@@ -205,6 +207,7 @@ struct PartyRecord {
     PartyMarkRecord m_aMark[kPartyMembers];
 };
 extern PartyRecord stParty;
+constexpr int kFriendSlots = 50;
 extern int iFriendCount;
 extern DWORD iNpcTextMax; // the largest dialogue text index read
 

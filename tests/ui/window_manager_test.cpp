@@ -338,6 +338,10 @@ TEST_F(WindowManagerTest, LayoutReadKeepsDefaultsForWhatIsMissingOrStrange) {
     put("CnltSkillOpen", 1);
     RegWriteString(HKEY_CURRENT_USER, kRegistryParent, kRegistrySubKey, "CnltSkillX", "12", 3);
     put("CnltSkillY", 60);
+    put("CnltBankX", 0x7FFFFFF0); // far off any screen: no position
+    put("CnltBankY", 10);
+    put("CnltStoreX", static_cast<DWORD>(-30)); // a little off the left edge: kept
+    put("CnltStoreY", 400);
     registry.NewRun();
     WindowLayoutLoad();
     EXPECT_EQ(aWindow[6].m_iX, 510);
@@ -349,6 +353,10 @@ TEST_F(WindowManagerTest, LayoutReadKeepsDefaultsForWhatIsMissingOrStrange) {
     EXPECT_EQ(aWindow[5].m_bOpen, 1);
     EXPECT_EQ(aWindow[5].m_iX, 0); // a text value is no position
     EXPECT_EQ(aWindow[5].m_iY, 3);
+    EXPECT_EQ(aWindow[24].m_iX, 220);
+    EXPECT_EQ(aWindow[24].m_iY, 3);
+    EXPECT_EQ(aWindow[12].m_iX, -30);
+    EXPECT_EQ(aWindow[12].m_iY, 400);
     // The start values of the scroll bars.
     EXPECT_EQ(aWindow[24].m_iTrackLen, 215);
     EXPECT_EQ(aWindow[24].m_iScrollMax, 42);
@@ -390,6 +398,15 @@ TEST_F(WindowManagerTest, PartyInfoPreparesItsListOnOpening) {
     WindowOpen(16);
     EXPECT_EQ(aWindow[16].m_iScrollMax, -2);
     EXPECT_EQ(aWindow[16].m_fScrollScale, 0.0f);
+    iFriendCount = 9999; // beyond the fifty places of the list
+    WindowOpen(16);
+    EXPECT_EQ(aWindow[16].m_iScrollMax, 43);
+    stParty.m_dwMemberCount = 300; // the same for the party's twelve
+    iPartyInfoTab = 0;
+    WindowOpen(16);
+    EXPECT_EQ(aWindow[16].m_iScrollMax, 5);
+    EXPECT_EQ(wPartyCountSeen, 12);
+    iPartyInfoTab = 1;
     iFriendCount = 0;
     iFriendRowSel = 2;
     WindowOpen(16);
