@@ -5,6 +5,7 @@
 #include "ui/interface_sprites.h"
 #include "ui/keyboard.h"
 #include "ui/lobby.h"
+#include "ui/window_manager.h"
 #include <cstring>
 
 int iMouseX, iMouseY, iMouseOldX, iMouseOldY;
@@ -13,10 +14,6 @@ int iLButtonHold, iRepeatTicks;
 DWORD bCtrlDown;
 DWORD dwImeProperty;
 
-DWORD WindowIsOpen(int) { return 0; }
-void WindowLayoutSave() {}
-DWORD InterfaceSpritesCreate() { return 1; }
-void InterfaceSpritesDelete() {}
 void FrameRender() {}
 void MouseHoldRepeat() {}
 void MouseMove(HWND, LPARAM) {}
@@ -40,13 +37,11 @@ LRESULT ImeNotify(HWND, WPARAM, LPARAM) { return 0; }
 void ChatLineAdd(const char*, int) {}
 char szMsgBoxText[kMsgBoxTextSize];
 char szErrorText[kErrorTextSize];
-void WindowOpen(int) {}
 int iLobbyButton;
 void LobbyFrameRender() {}
 ChatLineRecord aChatLine[kChatLines];
 int iChatWrite, iChatOldest, iChatView, iChatLineCount, iChatThumb;
 BYTE aKeyDown[256];
-ScreenQuad* pSprDesktop;
 char szEditText[kEditBoxes][kEditBoxSize];
 int aEditBytes[kEditBoxes];
 int aEditLimit[kEditBoxes] = {512, 512, 512, 512, 512, 512, 512};
@@ -82,9 +77,85 @@ int EditBoxAppend(int id, const char* text) {
 }
 // Values the game initialisation sets, declared with it until their windows are built.
 #include "shell/gameinit.h"
-int iTexMouse = -1, iTexSystemIme = -1, iTexInterface = -1;
-int iTexEffect = -1, iTexExtEffect = -1, iTexSkill = -1, iTexItem = -1, iTexLoading = -1;
 char szItemDescText[kItemDescTextSize];
 ScreenVertex aPortraitQuad[4];
 void EditBoxInit() {}
-void WindowLayoutLoad() {}
+// The windows show their frame until their own painters are written; their clicks do nothing.
+void CnltShortCutDraw() { WindowFrameDraw(CnltShortCut, 0); }
+void CnltStateDraw(DWORD bWindowNotTop) { WindowFrameDraw(CnltState, bWindowNotTop); }
+void CnltSkillDraw(DWORD bWindowNotTop) { WindowFrameDraw(CnltSkill, bWindowNotTop); }
+void CnltItemDraw(DWORD bWindowNotTop) { WindowFrameDraw(CnltItem, bWindowNotTop); }
+void CnltEQDraw(DWORD bWindowNotTop) { WindowFrameDraw(CnltEQ, bWindowNotTop); }
+void CnltTradeLeftDraw(DWORD bWindowNotTop) { WindowFrameDraw(CnltTradeLeft, bWindowNotTop); }
+void CnltTradeRightDraw(DWORD bWindowNotTop) { WindowFrameDraw(CnltTradeRight, bWindowNotTop); }
+void CnltBuyMenuDraw(DWORD bWindowNotTop) { WindowFrameDraw(CnltBuyMenu, bWindowNotTop); }
+void CnltSellMenuDraw(DWORD bWindowNotTop) { WindowFrameDraw(CnltSellMenu, bWindowNotTop); }
+void CnltStoreDraw(DWORD bWindowNotTop) { WindowFrameDraw(CnltStore, bWindowNotTop); }
+void CnltEventMessageDraw(DWORD bWindowNotTop) { WindowFrameDraw(CnltEventMessage, bWindowNotTop); }
+void CnltEventSelectDraw(DWORD bWindowNotTop) { WindowFrameDraw(CnltEventSelect, bWindowNotTop); }
+void CnltPlayerInfoDraw(DWORD bWindowNotTop) { WindowFrameDraw(CnltPlayerInfo, bWindowNotTop); }
+void CnltPartyInfoDraw(DWORD bWindowNotTop) { WindowFrameDraw(CnltPartyInfo, bWindowNotTop); }
+void CnltInvitePartyDraw(DWORD bWindowNotTop) { WindowFrameDraw(CnltInviteParty, bWindowNotTop); }
+void CnltInviteGuildDraw(DWORD bWindowNotTop) { WindowFrameDraw(CnltInviteGuild, bWindowNotTop); }
+void CnltInviteTradeDraw(DWORD bWindowNotTop) { WindowFrameDraw(CnltInviteTrade, bWindowNotTop); }
+void CnltItemDescDraw(DWORD bWindowNotTop) { WindowFrameDraw(CnltItemDesc, bWindowNotTop); }
+void CnltCompositeDraw(DWORD bWindowNotTop) { WindowFrameDraw(CnltComposite, bWindowNotTop); }
+void CnltCompositeReportDraw(DWORD bWindowNotTop) { WindowFrameDraw(CnltCompositeReport, bWindowNotTop); }
+void CnltAskDragAmountDraw(DWORD bWindowNotTop) { WindowFrameDraw(CnltAskDragAmount, bWindowNotTop); }
+void CnltBankDraw(DWORD bWindowNotTop) { WindowFrameDraw(CnltBank, bWindowNotTop); }
+void CnltErrorMessageDraw(DWORD bWindowNotTop) { WindowFrameDraw(CnltErrorMessage, bWindowNotTop); }
+void CnltGameOptionDraw(DWORD bWindowNotTop) { WindowFrameDraw(CnltGameOption, bWindowNotTop); }
+void CnltInvitePtBattleDraw(DWORD bWindowNotTop) { WindowFrameDraw(CnltInvitePtBattle, bWindowNotTop); }
+void CnltAskGuildNameDraw(DWORD bWindowNotTop) { WindowFrameDraw(CnltAskGuildName, bWindowNotTop); }
+void CnltGuildInfoDraw(DWORD bWindowNotTop) { WindowFrameDraw(CnltGuildInfo, bWindowNotTop); }
+void CnltPersonalSellDraw(DWORD bWindowNotTop) { WindowFrameDraw(CnltPersonalSell, bWindowNotTop); }
+void CnltBuyPersonalSellDraw(DWORD bWindowNotTop) { WindowFrameDraw(CnltBuyPersonalSell, bWindowNotTop); }
+void CnltMainClick() {}
+void CnltChatLogClick() {}
+void CnltShortCutClick(DWORD) {}
+void CnltStateClick() {}
+void CnltSkillClick(DWORD) {}
+void CnltItemClick(DWORD) {}
+void CnltEQClick() {}
+void CnltTradeLeftClick() {}
+void CnltTradeRightClick() {}
+void CnltBuyMenuClick() {}
+void CnltSellMenuClick() {}
+void CnltStoreClick() {}
+void CnltEventMessageClick() {}
+void CnltEventSelectClick() {}
+void CnltPlayerInfoClick() {}
+void CnltPartyInfoClick(DWORD) {}
+void CnltInvitePartyClick() {}
+void CnltInviteGuildClick() {}
+void CnltInviteTradeClick() {}
+void CnltItemDescClick() {}
+void CnltCompositeClick() {}
+void CnltCompositeReportClick() {}
+void CnltAskDragAmountClick() {}
+void CnltBankClick() {}
+void CnltErrorMessageClick() {}
+void CnltGameOptionClick() {}
+void CnltInvitePtBattleClick() {}
+void CnltAskGuildNameClick() {}
+void CnltGuildInfoClick() {}
+void CnltPersonalSellClick() {}
+void CnltBuyPersonalSellClick() {}
+// What the window manager reads of the window families, the mouse and the player state.
+ItemSlotRecord aInventory[kInventorySlots];
+PartyRecord stParty;
+int iFriendCount;
+int32_t aItemTab[kItemTabs][kInventorySlots];
+int32_t iItemTabSel;
+WORD aNpcChoice[kNpcChoices];
+int iPartyInfoTab;
+int iPartyRowSel = -1, iFriendRowSel = -1;
+WORD wPartyCountSeen;
+int bItemDescOpen, iItemDescIcon, iItemDescLen, iItemDescLines;
+int iWalkRepeat, bRepeatWait;
+// The keyboard goes to the box; the display copies are the text boxes' own business.
+void EditBoxActivate(int id, int clear) {
+    if (id < 0 || id >= kEditBoxes) return;
+    if (clear) EditBoxClear(id);
+    iEditActive = id;
+}

@@ -59,3 +59,4 @@ extern char szMsgBoxText[kMsgBoxTextSize];
 constexpr int kErrorTextSize = 512;
 extern char szErrorText[kErrorTextSize];
 void WindowOpen(int id);  // opens the window on top, or brings it to the front
+void WindowClose(int id); // closes the window and takes it out of the z-order

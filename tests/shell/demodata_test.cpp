@@ -220,8 +220,10 @@ TEST_F(DemoDataTest, TexturesLoadWithTheClientTextureCache) {
         {"InterFace", D3DFMT_A8R8G8B8, 1024, 1024},  {"Effect", D3DFMT_A8R8G8B8, 512, 512},
         {"brox", D3DFMT_A1R5G5B5, 512, 512},         {"LoginBG", D3DFMT_A8R8G8B8, 1024, 1024},
         {"LoginDialog", D3DFMT_A8R8G8B8, 512, 1024}, {"AllClass", D3DFMT_A8R8G8B8, 1024, 512},
+        {"ExtEffect", D3DFMT_A8R8G8B8, 256, 256},    {"Item", D3DFMT_A1R5G5B5, 1024, 1024},
+        {"Skill", D3DFMT_A1R5G5B5, 256, 512},
     };
-    EXPECT_EQ(kDemoTextureCount, sizeof uses / sizeof uses[0]);
+    EXPECT_EQ(kDemoTextureCount, sizeof uses / sizeof uses[0] + 6); // and the loading pictures
     for (const Use& u : uses) {
         SCOPED_TRACE(u.name);
         const std::string path = std::string("Texture\\") + u.name + ".txb";
@@ -229,6 +231,12 @@ TEST_F(DemoDataTest, TexturesLoadWithTheClientTextureCache) {
         ASSERT_GE(slot, 0);
         EXPECT_EQ(pTextureCache->m_dwWidth[slot], u.width);
         EXPECT_EQ(pTextureCache->m_dwHeight[slot], u.height);
+    }
+    for (int k = 1; k <= 6; ++k) { // the loading pictures, one picked per map load
+        const std::string path = "Texture\\Orvane_desktop0" + std::to_string(k) + ".txb";
+        const int slot = TextureCacheLoad(path.c_str(), D3DFMT_A8R8G8B8, TEXGROUP_SCREEN);
+        ASSERT_GE(slot, 0) << path;
+        EXPECT_EQ(pTextureCache->m_dwWidth[slot], 1024u);
     }
     TextureCacheDelete(pTextureCache);
     pTextureCache = nullptr;

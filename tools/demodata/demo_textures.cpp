@@ -1,6 +1,7 @@
 // The demo's textures: flat colours and simple shapes of our own, in the client's packed
 // TXB form (type 3: A8R8G8B8 pixels, bottom row first, one zlib stream).
 #include "tools/demodata/demodata.h"
+#include "tools/demodata/demo_art.h"
 
 #include <zlib.h>
 
@@ -76,29 +77,24 @@ bool TxbBuild(const Canvas& c, std::string* out) {
     return true;
 }
 
+// The interface pictures are painted from the client's own sprite table.
+Canvas FromArt(const char* name) {
+    ArtCanvas art;
+    DemoInterfaceArt(name, &art);
+    Canvas c(art.width, art.height, 0);
+    c.px = art.px;
+    return c;
+}
+
 // The pictures. Opaque colours have alpha 0xFF; 0 is the transparent background.
 Canvas Mouse() {
-    Canvas c(256, 128, 0);
-    for (int cell = 0; cell < 8; ++cell) { // a row of arrow cursors, one per 32 pixels
-        c.Arrow(cell * 32 + 1, 1, 20, 0xFF202020);
-        c.Arrow(cell * 32 + 3, 4, 14, 0xFFF0E0A0);
-    }
-    c.Frame(0, 64, 32, 96, 2, 0xFFF0E0A0); // a target cursor
-    return c;
+    return FromArt("Mouse");
 }
 Canvas SystemIme() {
-    Canvas c(32, 32, 0xFF304060);
-    c.Frame(0, 0, 32, 32, 2, 0xFFC0C8D8);
-    return c;
+    return FromArt("SystemIme");
 }
 Canvas Interface() {
-    Canvas c(1024, 1024, 0xFF283040);
-    for (int y = 0; y < 1024; y += 128)
-        for (int x = 0; x < 1024; x += 128) {
-            c.Frame(x, y, x + 128, y + 128, 3, 0xFF8090A8);
-            c.Rect(x + 16, y + 16, x + 112, y + 40, 0xFF405070);
-        }
-    return c;
+    return FromArt("InterFace");
 }
 Canvas Effect() {
     Canvas c(512, 512, 0);
@@ -106,46 +102,32 @@ Canvas Effect() {
     return c;
 }
 Canvas Logo() {
-    Canvas c(512, 512, 0xFF000000);
-    c.Disc(256, 230, 120, 0xFF2050A0);
-    c.Frame(96, 380, 416, 430, 6, 0xFFE0E0E0);
-    return c;
+    return FromArt("brox");
 }
 Canvas LoginBackground() {
-    Canvas c(1024, 1024, 0xFF102030);
-    for (int y = 0; y < 600; y += 40)
-        c.Rect(4, 4 + y, 804, 24 + y, 0xFF18304A);
-    c.Frame(4, 4, 804, 604, 4, 0xFF406080);
-    return c;
+    return FromArt("LoginBG");
 }
 Canvas LoginDialog() {
-    Canvas c(512, 1024, 0);
-    c.Rect(0, 0, 320, 240, 0xE0203048);
-    c.Frame(0, 0, 320, 240, 3, 0xFFA0B0C8);
-    for (int b = 0; b < 8; ++b)
-        c.Rect(8 + (b % 4) * 120, 260 + (b / 4) * 40, 120 + (b % 4) * 120, 290 + (b / 4) * 40,
-               0xFF506890);
-    return c;
+    return FromArt("LoginDialog");
 }
 Canvas AllClass() {
-    Canvas c(1024, 512, 0);
-    const uint32_t colours[6] = {0xFFA04040, 0xFF40A040, 0xFF4040A0,
-                                 0xFFA0A040, 0xFF40A0A0, 0xFFA040A0};
-    for (int k = 0; k < 6; ++k) {
-        const int x = static_cast<int>(k * 170.6);
-        c.Rect(x + 40, 60, x + 130, 360, colours[k]);
-        c.Disc(x + 85, 40, 30, colours[k]);
-    }
-    return c;
+    return FromArt("AllClass");
 }
 
 } // namespace
 
+// clang-format off
 const DemoTexture kDemoTextures[] = {
     {"Mouse", 256, 128},        {"SystemIme", 32, 32},   {"InterFace", 1024, 1024},
     {"Effect", 512, 512},       {"brox", 512, 512},      {"LoginBG", 1024, 1024},
     {"LoginDialog", 512, 1024}, {"AllClass", 1024, 512},
+    // The rest of the interface pictures.
+    {"ExtEffect", 256, 256}, {"Item", 1024, 1024}, {"Skill", 256, 512},
+    {"Orvane_desktop01", 1024, 1024}, {"Orvane_desktop02", 1024, 1024},
+    {"Orvane_desktop03", 1024, 1024}, {"Orvane_desktop04", 1024, 1024},
+    {"Orvane_desktop05", 1024, 1024}, {"Orvane_desktop06", 1024, 1024},
 };
+// clang-format on
 const size_t kDemoTextureCount = sizeof kDemoTextures / sizeof kDemoTextures[0];
 
 bool DemoTextureBuild(const char* name, std::string* out) {
@@ -158,6 +140,8 @@ bool DemoTextureBuild(const char* name, std::string* out) {
     if (n == "LoginBG") return TxbBuild(LoginBackground(), out);
     if (n == "LoginDialog") return TxbBuild(LoginDialog(), out);
     if (n == "AllClass") return TxbBuild(AllClass(), out);
+    ArtCanvas art;
+    if (DemoInterfaceArt(n, &art)) return TxbBuild(FromArt(name), out);
     return false;
 }
 
