@@ -63,6 +63,7 @@ void TestRegistryReset();
 // While on, every write of the store stops after the temporary file is written and synced,
 // before the rename, as if the program died there; the call that changed the store fails.
 void TestRegistryFailBeforeRename(bool on);
+unsigned TestRegistryWrites();   // store files put in place (renames) since the last reset
 std::string TestRegistryPath();  // the store file in use now ("" when no home is known)
 
 // ---- Direct3D --------------------------------------------------------------------------
