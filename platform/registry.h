@@ -3,10 +3,10 @@
 // The store is one file, "$XDG_CONFIG_HOME/orvane/registry" (or "~/.config/orvane/registry"),
 // read when a key below a predefined root is first opened and rewritten whole, atomically:
 // changes made while keys are open are written together when the last of them closes, a
-// change made with no key open at once. Key paths and value names are strings inside that file;
-// they never name a file. Names compare without regard to ASCII letter case, and a Big5 double-byte
-// character is one character: its second byte is never taken as a "\" or folded. Like every
-// user's registry, the store always holds the key "Software".
+// change made with no key open at once. Key paths and value names are strings inside that
+// file; they never name a file. Names compare without regard to ASCII letter case, and a
+// Big5 double-byte character is one character: its second byte is never taken as a "\" or
+// folded. Like every user's registry, the store always holds the key "Software".
 #pragma once
 
 #include "platform/win.h"
