@@ -327,9 +327,8 @@ bool TestServer::Readable(Client& c) {
             {
                 std::lock_guard<std::mutex> lock(mutex_);
                 problems_.push_back(what);
-                refusals_.push_back(what);
             }
-            changed_.notify_all();
+            Refuse(what);
             c.plain.clear();
         }
     }
@@ -362,11 +361,7 @@ void TestServer::Requests(Client& c, bool* gone) {
         bool answered = scenario_.respond && scenario_.respond(req, &answer, &refusal);
         if (refusal.empty() && !req.problem.empty()) refusal = req.problem;
         if (!refusal.empty()) {
-            {
-                std::lock_guard<std::mutex> lock(mutex_);
-                refusals_.push_back(who + refusal);
-            }
-            changed_.notify_all();
+            Refuse(who + refusal);
             if (answered) Perform(c, answer, gone);
             continue;
         }
@@ -381,6 +376,15 @@ void TestServer::Requests(Client& c, bool* gone) {
             break;
         }
     }
+}
+
+void TestServer::Refuse(const std::string& line) {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        refusals_.push_back(line);
+    }
+    changed_.notify_all();
+    if (onRefusal_) onRefusal_(line);
 }
 
 void TestServer::Perform(Client& c, const std::vector<Action>& actions, bool* gone) {

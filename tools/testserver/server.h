@@ -117,6 +117,8 @@ class TestServer {
     bool WaitClosedByClient(int n, int timeoutMs = 2000);
     // Each request as it arrives, on the server's thread (the demo prints them).
     void OnRequest(void (*f)(const Request&)) { onRequest_ = f; }
+    // Each refusal's line as it is recorded, on the server's thread (the demo prints them).
+    void OnRefusal(void (*f)(const std::string&)) { onRefusal_ = f; }
 
   private:
     struct Client {
@@ -153,6 +155,8 @@ class TestServer {
     int closedByClient_ = 0;
     bool stopping_ = false;
     void (*onRequest_)(const Request&) = nullptr;
+    void (*onRefusal_)(const std::string&) = nullptr;
+    void Refuse(const std::string& line); // records and reports one refusal
 };
 
 // ---- Login and lobby messages ----------------------------------------------------------
