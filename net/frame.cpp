@@ -136,7 +136,9 @@ int FrameReceive(DWORD socket, int connection, int* plainLen, int* error) {
     while (off + kFrameHeaderSize <= total) {
         int len = static_cast<WORD>(~ReadU16(pFrameBuf + off));
         BYTE salt = static_cast<BYTE>(~pFrameBuf[off + 2]);
-        if (kFrameHeaderSize + len > kFrameBufSize) return RECV_BAD_FRAME; // can never arrive whole
+        // A length no buffer can hold is no frame: waiting for its bytes would swallow
+        // every frame behind it.
+        if (kFrameHeaderSize + len > kFrameBufSize) return RECV_CORRUPT;
         if (off + kFrameHeaderSize + len > total) break;
         FrameUnscramble(pRecvBuf + plain, pFrameBuf + off + kFrameHeaderSize, len, key, keyLen,
                         salt);
@@ -161,6 +163,9 @@ int LoginFramesRead(DWORD socket) {
         return len;
     case RECV_EMPTY:
         return 0;
+    case RECV_CORRUPT:
+        LoginLinkEnd(); // also before the first frame: the server has said nothing readable
+        return 0;
     default:
         LoginServerDisconnect();
         return 0;
@@ -174,6 +179,9 @@ int GameFramesRead(DWORD socket) {
         return len;
     case RECV_CLOSED:
         GameServerDisconnect();
+        return 0;
+    case RECV_CORRUPT:
+        GameLinkEnd();
         return 0;
     case RECV_ERROR:
         if (error == WSAEMSGSIZE)

@@ -39,14 +39,6 @@ const LoginRefusal* LoginRefusalFind(DWORD code) {
     return nullptr;
 }
 
-// The link is over whatever the disconnect found: a socket it left open is closed as well.
-void LoginLinkEnd() {
-    LoginServerDisconnect();
-    if (hSocket != kNoSocket) SocketCloseSequence(hSocket);
-    hSocket = kNoSocket;
-    iLinkState = LINK_CLOSED;
-}
-
 void ServerScrollReset(int rows) {
     iServerListTop = 0;
     iServerThumbPos = 0;

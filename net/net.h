@@ -34,6 +34,11 @@ void LoginSocketOnClose(DWORD socket);
 void GameSocketOnClose(DWORD socket);
 void LoginServerDisconnect(); // only a connected link is closed
 void GameServerDisconnect();  // the same, and tells the player unless leaving
+// End the link whatever state it is in (a socket still connecting is closed too): for a
+// stream that can no longer be read, and for the login link once it has said its last.
+// The game form tells the player as GameServerDisconnect does.
+void LoginLinkEnd();
+void GameLinkEnd();
 // Stops the socket's notifications, sends the end, drains and closes it.
 void SocketCloseSequence(DWORD socket);
 
@@ -61,9 +66,11 @@ extern BYTE* pRecvKept;
 extern int iRecvKeptLen;
 extern BYTE* pSendRest;
 extern int iSendRestLen;
-// Allocates the blocks above and the frame layer's own; called by the game initialisation
-// (and by tests). 1, or 0 when memory ran out. A second call keeps the blocks it has.
-DWORD NetBuffersAlloc();
+// Allocates the blocks above and the frame layer's own with alloc (null: zeroed blocks of
+// GlobalAlloc); called by the game initialisation with its allocator, and by tests. 1, or 0
+// when memory ran out, with what was had before the failure kept for NetBuffersFree. A block
+// already set is kept. Every block is given back with GlobalFree.
+DWORD NetBuffersAlloc(void* (*alloc)(size_t bytes) = nullptr);
 void NetBuffersFree();
 
 // ---- Frames ----------------------------------------------------------------------------
@@ -93,7 +100,8 @@ enum : int {
     RECV_PLAIN = 1,     // *plainLen bytes of plain stream at the start of pRecvBuf
     RECV_CLOSED = 2,    // the read gave 0 bytes
     RECV_ERROR = 3,     // the read failed with *error
-    RECV_BAD_FRAME = 4, // a frame too long for any read, or frames without a plain byte
+    RECV_BAD_FRAME = 4, // frames without a plain byte
+    RECV_CORRUPT = 5,   // a header whose length no buffer can ever hold: the stream is lost
 };
 constexpr int kLoginReadMax = 65535; // bytes taken by one read of the login connection
 constexpr int kGameReadMax = 40000;  // and of the game connection
@@ -101,7 +109,8 @@ constexpr int kGameReadMax = 40000;  // and of the game connection
 int FrameReceive(DWORD socket, int connection, int* plainLen, int* error);
 void FrameReceiveReset(); // forgets a kept partial frame
 // The receive path with each connection's failure handling: the plain length to walk, or
-// 0 when nothing is to be applied (the failure has been handled as the protocol says).
+// 0 when nothing is to be applied (the failure has been handled as the protocol says). A
+// corrupt stream ends the link on either connection.
 int LoginFramesRead(DWORD socket);
 int GameFramesRead(DWORD socket);
 

@@ -232,14 +232,22 @@ void GameSocketOnClose(DWORD socket) {
 
 void LoginServerDisconnect() {
     if (iLinkState != LINK_CONNECTED || hSocket >= kNoSocket) return;
-    SocketCloseSequence(hSocket);
-    hSocket = kNoSocket;
-    iLinkState = LINK_CLOSED;
+    LoginLinkEnd();
 }
 
 void GameServerDisconnect() {
     if (iLinkState != LINK_CONNECTED || hSocket >= kNoSocket) return;
-    SocketCloseSequence(hSocket);
+    GameLinkEnd();
+}
+
+void LoginLinkEnd() {
+    if (hSocket < kNoSocket) SocketCloseSequence(hSocket);
+    hSocket = kNoSocket;
+    iLinkState = LINK_CLOSED;
+}
+
+void GameLinkEnd() {
+    if (hSocket < kNoSocket) SocketCloseSequence(hSocket);
     hSocket = kNoSocket;
     iLinkState = LINK_CLOSED;
     bWorldEntered = 0;

@@ -1,11 +1,12 @@
 // The registry calls the client makes, on one file-backed store per user.
 //
 // The store is one file, "$XDG_CONFIG_HOME/orvane/registry" (or "~/.config/orvane/registry"),
-// read when a key below a predefined root is first opened and rewritten whole, atomically,
-// after every change. Key paths and value names are strings inside that file; they never
-// name a file. Names compare without regard to ASCII letter case, and a Big5 double-byte
-// character is one character: its second byte is never taken as a "\" or folded. Like every
-// user's registry, the store always holds the key "Software".
+// read when a key below a predefined root is first opened and rewritten whole, atomically:
+// changes made while keys are open are written together when the last of them closes, a
+// change made with no key open at once. Key paths and value names are strings inside that
+// file; they never name a file. Names compare without regard to ASCII letter case, and a
+// Big5 double-byte character is one character: its second byte is never taken as a "\" or
+// folded. Like every user's registry, the store always holds the key "Software".
 #pragma once
 
 #include "platform/win.h"
@@ -61,4 +62,6 @@ LSTATUS RegSetValueExA(HKEY key, const char* valueName, DWORD reserved, DWORD ty
 // of its own, ERROR_FILE_NOT_FOUND when missing.
 LSTATUS RegDeleteKeyA(HKEY key, const char* subKey);
 // Frees a handle; predefined roots stay valid. ERROR_INVALID_HANDLE for an unknown handle.
+// Closing the last open key writes the changes made meanwhile; ERROR_CANTWRITE when they
+// could not be written (they are then taken back; the handle is freed either way).
 LSTATUS RegCloseKey(HKEY key);

@@ -63,7 +63,16 @@ void TestRegistryReset();
 // While on, every write of the store stops after the temporary file is written and synced,
 // before the rename, as if the program died there; the call that changed the store fails.
 void TestRegistryFailBeforeRename(bool on);
+unsigned TestRegistryWrites();   // store files put in place (renames) since the last reset
 std::string TestRegistryPath();  // the store file in use now ("" when no home is known)
+
+// ---- Sockets ---------------------------------------------------------------------------
+// WSAStartup fails with this error from now on, starting nothing (0: it starts again).
+void TestSocketFailStartup(int error);
+// WSAStartup grants this version in place of 1.1 from now on (0: 1.1); the library starts.
+void TestSocketGrantVersion(WORD version);
+// gethostname (1) or gethostbyname (2) fails from now on; 0: neither.
+void TestSocketFailHostLookup(int which);
 
 // ---- Direct3D --------------------------------------------------------------------------
 #include "platform/d3d.h"

@@ -7,6 +7,17 @@ export ORVANE_VIDEO=headless
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 
+# The code speaks of this client only: the word the documents use for their sections must
+# not appear outside them (spelled in two pieces here, so that this line does not hold it).
+if git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
+  word="Part"
+  word+="s"
+  if git grep -n -w "$word" -- ':!*.md'; then
+    echo "the word \"$word\" appears in the code (above)" >&2
+    exit 1
+  fi
+fi
+
 scripts/setup.sh build -DCMAKE_BUILD_TYPE=RelWithDebInfo
 ctest --test-dir build --output-on-failure -j"${ORVANE_JOBS:-$(nproc)}"
 

@@ -47,23 +47,42 @@ void MessageTableFree() {
 
 namespace {
 
-// The kind each conversion of the format takes, or false when the format holds a conversion
-// that cannot be checked against the arguments (a '*' width, a long length, %n, %p).
+constexpr int kFieldDigitsMax = 2; // widths and precisions of the client's own lines
+
+// Skips at most kFieldDigitsMax decimal digits; false when more follow (a field that large
+// is nothing the client's lines ask for, and costs the formatter time and memory).
+bool FieldDigitsSkip(const char** p) {
+    int n = 0;
+    while (**p >= '0' && **p <= '9') {
+        if (++n > kFieldDigitsMax) return false;
+        ++*p;
+    }
+    return true;
+}
+
+// The kind each conversion of the format takes, or false when the format holds anything the
+// arguments cannot be checked against: a '*' width, a field of more than two digits, a
+// length modifier other than exactly "h" or "hh", a conversion C does not define for it,
+// %n, %p, a positional argument, or a format cut short inside a conversion.
 bool ConversionKinds(const char* format, char* kinds, size_t kindsSize, size_t* count) {
     *count = 0;
     for (const char* p = format; *p; ++p) {
         if (*p != '%') continue;
         ++p;
         if (*p == '%') continue;
-        while (*p && strchr("-+ #0'", *p)) ++p;
-        while (*p >= '0' && *p <= '9') ++p;
-        if (*p == '*') return false;
+        // The flags C defines.
+        while (*p && strchr("-+ #0", *p))
+            ++p;
+        if (*p == '*' || !FieldDigitsSkip(&p)) return false;
         if (*p == '.') {
             ++p;
-            if (*p == '*') return false;
-            while (*p >= '0' && *p <= '9') ++p;
+            if (*p == '*' || !FieldDigitsSkip(&p)) return false;
         }
-        while (*p == 'h') ++p;
+        // "h" and "hh" narrow an int argument; every other modifier (l, ll, j, z, t, L)
+        // names an argument wider than the kinds given here.
+        int shorts = 0;
+        while (*p == 'h' && shorts < 2)
+            ++p, ++shorts;
         char kind;
         switch (*p) {
         case 'd':
@@ -72,16 +91,29 @@ bool ConversionKinds(const char* format, char* kinds, size_t kindsSize, size_t* 
         case 'x':
         case 'X':
         case 'o':
-        case 'c': kind = 'i'; break;
-        case 's': kind = 's'; break;
+            kind = 'i';
+            break;
+        case 'c':
+            kind = shorts ? 0 : 'i';
+            break;
+        case 's':
+            kind = shorts ? 0 : 's';
+            break;
         case 'f':
         case 'F':
         case 'e':
         case 'E':
         case 'g':
-        case 'G': kind = 'f'; break;
-        default: return false;  // includes l, ll, z, n, p and a format cut short
+        case 'G':
+        case 'a':
+        case 'A':
+            kind = shorts ? 0 : 'f';
+            break;
+        default: // a third h, l, ll, j, z, t, L, n, p, '$' or the end
+            kind = 0;
+            break;
         }
+        if (!kind) return false;
         if (*count + 1 >= kindsSize) return false;
         kinds[(*count)++] = kind;
     }

@@ -73,9 +73,25 @@ DWORD RegWriteValue(HKEY root, const char* parentPath, const char* subKeyPath,
         return 0;
     }
     LSTATUS r = RegSetValueExA(sub, valueName, 0, type, data, size);
-    RegCloseKey(sub);
-    RegCloseKey(parent);
-    return r == ERROR_SUCCESS;
+    LSTATUS closed = RegCloseKey(sub);
+    // The last key closed writes the store: only then is the value kept for good (inside a
+    // batch it is written, or lost, with the batch).
+    if (RegCloseKey(parent) != ERROR_SUCCESS) closed = ERROR_CANTWRITE;
+    return r == ERROR_SUCCESS && closed == ERROR_SUCCESS;
+}
+
+// The values of one settings routine reach the store file together: the parent key stays
+// open across their writes, so the file is written once, when the batch ends. A batch that
+// cannot be written is taken back whole; the file keeps the settings before it.
+HKEY SettingsBatchBegin() {
+    HKEY key = nullptr;
+    if (RegOpenKeyExA(HKEY_CURRENT_USER, kRegistryParent, 0, KEY_WRITE, &key) != ERROR_SUCCESS)
+        return nullptr;
+    return key;
+}
+
+void SettingsBatchEnd(HKEY batch) {
+    if (batch) RegCloseKey(batch);
 }
 
 } // namespace
@@ -160,6 +176,7 @@ void UserSettingsLoad() {
 
 void UserSettingsSave() {
     if (!szLoginID[0]) return; // a user who never typed a name saves nothing
+    HKEY batch = SettingsBatchBegin();
     WriteUserDword("KeepLoginID", bKeepLoginID);
     RegWriteString(HKEY_CURRENT_USER, kRegistryParent, kRegistrySubKey, "User", szLoginID,
                    sizeof szLoginID);
@@ -169,6 +186,7 @@ void UserSettingsSave() {
     WriteUserDword("EnableFog", bEnableFog);
     WriteUserDword("EnableParticle", bEnableParticle);
     WriteUserDword("EnableLowPerformance", bEnableLowPerformance);
+    SettingsBatchEnd(batch);
 }
 
 // ---- Character settings ----------------------------------------------------------------
@@ -249,6 +267,7 @@ void CharSettingsSave() {
         RegWriteDword(HKEY_CURRENT_USER, kRegistryParent, sub, valueName, static_cast<DWORD>(value),
                       sizeof(DWORD));
     };
+    HKEY batch = SettingsBatchBegin(); // 86 values, one write of the store
     for (int n = 1; n <= kSecretIDCount; ++n) {
         snprintf(name, sizeof name, "SecretIDList%d", n);
         // The whole entry, with whatever follows the name's end in it.
@@ -267,6 +286,7 @@ void CharSettingsSave() {
         snprintf(name, sizeof name, "SkillLevel%d", n);
         dword(name, aSkillLevelChoice[n - 1]);
     }
+    SettingsBatchEnd(batch);
 }
 
 void CharSettingsDelete() {

@@ -56,6 +56,12 @@ extern float fFrameRateStart;
 extern float fFrameRate;
 
 LRESULT MainWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+// The keyboard and input-method calls behind the window procedure's gates; tests put spies
+// here. Defaults: KeyDown, KeyUp, KeyChar and ImeIsComposing of the interface.
+extern void (*pfnKeyDown)(HWND hwnd, WPARAM vk);
+extern void (*pfnKeyUp)(HWND hwnd, WPARAM vk);
+extern int (*pfnKeyChar)(HWND hwnd, WPARAM ch);
+extern BOOL (*pfnImeIsComposing)(HWND hwnd);
 void FrameTimerStart();
 void FrameTimerStop();
 void FrameTimerProc(UINT id, UINT msg, uintptr_t user, uintptr_t dw1, uintptr_t dw2);

@@ -14,6 +14,10 @@ DWORD dwSinceSend;
 int iRateFrameCount;
 float fFrameRateStart;
 float fFrameRate;
+void (*pfnKeyDown)(HWND hwnd, WPARAM vk) = KeyDown;
+void (*pfnKeyUp)(HWND hwnd, WPARAM vk) = KeyUp;
+int (*pfnKeyChar)(HWND hwnd, WPARAM ch) = KeyChar;
+BOOL (*pfnImeIsComposing)(HWND hwnd) = ImeIsComposing;
 
 namespace {
 
@@ -105,14 +109,16 @@ LRESULT MainWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_INPUTLANGCHANGE:
         if (FullScreen()) ImeInputLangChange(hwnd);
         break;
+    // Keys pressed while the input method composes belong to it; characters reach the boxes
+    // only from the login dialog on, and never with CONTROL held.
     case WM_KEYDOWN:
-        if (!ImeIsComposing(hwnd)) KeyDown(hwnd, wParam);
+        if (!pfnImeIsComposing(hwnd)) pfnKeyDown(hwnd, wParam);
         return 0;
     case WM_KEYUP:
-        if (!ImeIsComposing(hwnd)) KeyUp(hwnd, wParam);
+        if (!pfnImeIsComposing(hwnd)) pfnKeyUp(hwnd, wParam);
         return 0;
     case WM_CHAR:
-        if (iClientState >= STATE_LOGIN_DIALOG && bCtrlDown == 0) KeyChar(hwnd, wParam);
+        if (iClientState >= STATE_LOGIN_DIALOG && bCtrlDown == 0) pfnKeyChar(hwnd, wParam);
         return 0;
     case WM_SYSKEYDOWN:
     case WM_SYSKEYUP: return 0;

@@ -42,10 +42,10 @@ void LobbyFrameRender() {}
 ChatLineRecord aChatLine[kChatLines];
 int iChatWrite, iChatOldest, iChatView, iChatLineCount, iChatThumb;
 BYTE aKeyDown[256];
-char szEditText[kEditBoxes][kEditBoxSize];
+char szEditText[kEditBoxes][kEditBoxBytes];
 int aEditBytes[kEditBoxes];
 int aEditLimit[kEditBoxes] = {512, 512, 512, 512, 512, 512, 512};
-char szEditShow[kEditBoxes][kEditBoxSize];
+char szEditShow[kEditBoxes][kEditBoxBytes];
 int aEditShowLen[kEditBoxes];
 int iEditActive;
 DWORD bEditEnable;
@@ -54,7 +54,7 @@ const char szCaret[] = "_";
 // boxes are built; ids outside 0..6 do nothing.
 void EditBoxClear(int id) {
     if (id < 0 || id >= kEditBoxes) return;
-    memset(szEditText[id], 0, kEditBoxSize);
+    memset(szEditText[id], 0, kEditBoxBytes);
     aEditBytes[id] = 0;
 }
 void EditBoxSetLimit(int id, int bytes) {
@@ -62,8 +62,8 @@ void EditBoxSetLimit(int id, int bytes) {
 }
 int EditBoxGetText(int id, char* out) {
     if (id < 0 || id >= kEditBoxes) return out[0] = 0;
-    memcpy(out, szEditText[id], kEditBoxSize);
-    out[kEditBoxSize - 1] = 0;
+    memcpy(out, szEditText[id], kEditBoxBytes);
+    out[kEditBoxSize] = 0;
     return static_cast<int>(strlen(out));
 }
 int EditBoxAppend(int id, const char* text) {
@@ -77,7 +77,7 @@ int EditBoxAppend(int id, const char* text) {
 }
 // Values the game initialisation sets, declared with it until their windows are built.
 #include "shell/gameinit.h"
-char szItemDescText[kItemDescTextSize];
+char szItemDescText[kItemDescTextSize + 1];
 ScreenVertex aPortraitQuad[4];
 void EditBoxInit() {}
 // The windows show their frame until their own painters are written; their clicks do nothing.

@@ -33,14 +33,20 @@ struct HostRecord {
 thread_local HostRecord tHost;
 thread_local char tDotted[16];
 
+// Forced failures of the tests (platform/testing.h).
+int gFailStartup = 0;
+WORD gGrantVersion = 0;
+int gFailHostLookup = 0;
+
 } // namespace
 
 int WSAStartup(WORD versionRequested, WSADATA* data) {
     BYTE major = static_cast<BYTE>(versionRequested & 0xFF);
     BYTE minor = static_cast<BYTE>(versionRequested >> 8);
+    if (gFailStartup) return gFailStartup;
     if (data) {
         memset(data, 0, sizeof *data);
-        data->wVersion = MAKEWORD(1, 1);
+        data->wVersion = gGrantVersion ? gGrantVersion : MAKEWORD(1, 1);
         data->wHighVersion = MAKEWORD(1, 1);
         snprintf(data->szDescription, sizeof data->szDescription, "%s", "POSIX sockets");
         snprintf(data->szSystemStatus, sizeof data->szSystemStatus, "%s", "Running");
@@ -153,12 +159,14 @@ int setsockopt(SOCKET s, int level, int optName, const char* optVal, int optLen)
 
 int gethostname(char* name, int nameLen) {
     if (!sockcore::Ready()) return Fail(WSANOTINITIALISED);
+    if (gFailHostLookup == 1) return Fail(WSAENETDOWN);
     return Result(sockcore::HostName(name, nameLen));
 }
 
 hostent* gethostbyname(const char* name) {
     if (!sockcore::Ready()) return Fail(WSANOTINITIALISED), nullptr;
     if (!name) return Fail(WSAEFAULT), nullptr;
+    if (gFailHostLookup == 2) return Fail(WSAHOST_NOT_FOUND), nullptr;
     HostRecord& r = tHost;
     int count = 0;
     if (int e = sockcore::HostAddresses(name, r.addrs, kMaxHostAddresses, &count))
@@ -214,4 +222,18 @@ ULONG ntohl(ULONG v) {
     memcpy(b, &v, 4);
     return (static_cast<ULONG>(b[0]) << 24) | (static_cast<ULONG>(b[1]) << 16) |
            (static_cast<ULONG>(b[2]) << 8) | b[3];
+}
+
+// ---- Test hooks ------------------------------------------------------------------------
+
+void TestSocketFailStartup(int error) {
+    gFailStartup = error;
+}
+
+void TestSocketGrantVersion(WORD version) {
+    gGrantVersion = version;
+}
+
+void TestSocketFailHostLookup(int which) {
+    gFailHostLookup = which;
 }

@@ -1,9 +1,12 @@
 // The registry of the current user, kept in one file per user.
 //
-// The whole store lives in memory once read; every change rewrites the file through a
-// temporary file in the same directory (written, synced, renamed over the old one), so a
-// crash leaves either the old store or the new one, never half of one. A change whose
-// file cannot be written is taken back, so memory and disk never disagree.
+// The whole store lives in memory once read. Changes are made there and written together:
+// when the last open key is closed (a routine that writes many values keeps its parent key
+// open across them and so writes the file once), or at once when no key is open. The file
+// is rewritten through a temporary file in the same directory (written, synced, renamed over
+// the old one), so a crash leaves either the old store or the new one, never half of one. A
+// write that fails takes back every change since the last write (the store is read again
+// from the file), so memory and disk never disagree.
 //
 // File layout (text, one record a line, names percent-escaped, data in hex):
 //     orvane-registry 1
@@ -55,11 +58,13 @@ struct Store {
     std::string file;
     uint64_t generation = 0;
     KeyMap keys;
+    bool dirty = false; // changes in memory that the file does not hold yet
 };
 
 Store gStore;
 std::set<RegistryKey*> gHandles;
 bool gFailBeforeRename = false;
+unsigned gStoreWrites = 0; // store files put in place since the last reset
 constexpr size_t kStoreFileMax = 64u << 20;
 constexpr char kHeader[] = "orvane-registry 1";
 
@@ -348,19 +353,29 @@ void HandlesForget() {
     gHandles.clear();
 }
 
+// The store as its file holds it (empty when there is none or it is damaged).
+void StoreRead() {
+    gStore.keys.clear();
+    gStore.dirty = false;
+    std::string text;
+    if (!gStore.file.empty() && ReadWhole(gStore.file, &text) && !Parse(text, &gStore.keys))
+        gStore.keys.clear();
+    // Every user's registry has its "Software" key; programs create their own keys below it.
+    KeyCreate(&gStore.keys, {"Software"}, nullptr);
+}
+
+bool StoreWrite();
+
 // Reads the store when it was not read yet or when the user's configuration directory
-// changed since (tests move it between runs).
+// changed since (tests move it between runs); changes not written yet go to the old file.
 void StoreEnsureLoaded() {
     std::string file = StoreFilePath();
     if (gStore.loaded && gStore.file == file) return;
+    if (gStore.loaded && gStore.dirty) StoreWrite();
     gStore.loaded = true;
     gStore.file = file;
     ++gStore.generation;
-    gStore.keys.clear();
-    std::string text;
-    if (!file.empty() && ReadWhole(file, &text) && !Parse(text, &gStore.keys)) gStore.keys.clear();
-    // Every user's registry has its "Software" key; programs create their own keys below it.
-    KeyCreate(&gStore.keys, {"Software"}, nullptr);
+    StoreRead();
 }
 
 bool StoreSave() {
@@ -382,21 +397,36 @@ bool StoreSave() {
         fsync(dfd); // the rename itself reaches the disk
         close(dfd);
     }
+    ++gStoreWrites;
     return true;
 }
 
-// Runs a change on the store and writes it; a change that cannot be written is undone.
+// Writes the changes made since the last write; when they cannot be written they are taken
+// back, and memory holds what the file holds.
+bool StoreWrite() {
+    if (!gStore.dirty) return true;
+    if (StoreSave()) {
+        gStore.dirty = false;
+        return true;
+    }
+    StoreRead();
+    return false;
+}
+
+// Whether a key of the store in use is open (handles of a store read before are stale).
+bool KeysOpen() {
+    for (const RegistryKey* h : gHandles)
+        if (h->generation == gStore.generation) return true;
+    return false;
+}
+
+// Runs a change on the store (a change that fails leaves it as it was). It is written when
+// the last open key closes, or now when none is open.
 template <typename F> LSTATUS StoreChange(F change) {
-    KeyMap before = gStore.keys;
     LSTATUS r = change();
-    if (r != ERROR_SUCCESS) {
-        gStore.keys = std::move(before);
-        return r;
-    }
-    if (!StoreSave()) {
-        gStore.keys = std::move(before);
-        return ERROR_CANTWRITE;
-    }
+    if (r != ERROR_SUCCESS) return r;
+    gStore.dirty = true;
+    if (!KeysOpen() && !StoreWrite()) return ERROR_CANTWRITE;
     return ERROR_SUCCESS;
 }
 
@@ -566,8 +596,11 @@ LSTATUS RegCloseKey(HKEY key) {
     if (IsPredefined(key)) return ERROR_SUCCESS;
     auto it = gHandles.find(key);
     if (it == gHandles.end()) return ERROR_INVALID_HANDLE;
+    bool current = (*it)->generation == gStore.generation;
     delete *it;
     gHandles.erase(it);
+    // The last key closed: what was changed while keys were open goes to the file together.
+    if (current && !KeysOpen() && !StoreWrite()) return ERROR_CANTWRITE;
     return ERROR_SUCCESS;
 }
 
@@ -576,12 +609,17 @@ LSTATUS RegCloseKey(HKEY key) {
 void TestRegistryReset() {
     HandlesForget();
     uint64_t generation = gStore.generation + 1;
-    gStore = Store{};
+    gStore = Store{}; // changes not written yet are lost, as in a program that died
     gStore.generation = generation;
+    gStoreWrites = 0;
 }
 
 void TestRegistryFailBeforeRename(bool on) {
     gFailBeforeRename = on;
+}
+
+unsigned TestRegistryWrites() {
+    return gStoreWrites;
 }
 
 std::string TestRegistryPath() {

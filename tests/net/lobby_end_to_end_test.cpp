@@ -83,6 +83,8 @@ TEST_F(LobbyEndToEnd, LogInChooseAServerCreateDeleteAndStart) {
     EXPECT_EQ(aCharacterSlots[1].m_bySex, 0);
     EXPECT_STREQ(aCharacterSlots[2].m_szName, "Second");
     EXPECT_EQ(aCharacterSlots[2].m_byHeadColor, 2);
+    EXPECT_EQ(aCharacterSlots[0].m_byMap, 10); // the two demo maps
+    EXPECT_EQ(aCharacterSlots[2].m_byMap, 1);
     EXPECT_EQ(LobbyHookRecord().bodyLoads, (std::vector<int>{3, 7}));
     EXPECT_EQ(LobbyHookRecord().headLoads, (std::vector<int>{1, 11}));
 
@@ -98,6 +100,7 @@ TEST_F(LobbyEndToEnd, LogInChooseAServerCreateDeleteAndStart) {
     EXPECT_STREQ(aCharacterSlots[1].m_szName, "Newbie");
     EXPECT_EQ(aCharacterSlots[1].m_bySex, 1);
     EXPECT_EQ(aCharacterSlots[1].m_byClass, 1);
+    EXPECT_EQ(aCharacterSlots[1].m_byMap, kNewCharacterMap);
 
     // Delete the first; the list that follows has it empty.
     ASSERT_NO_FATAL_FAILURE(PressDelete(0));
@@ -132,6 +135,8 @@ TEST_F(LobbyEndToEnd, LogInChooseAServerCreateDeleteAndStart) {
     EXPECT_EQ(game[7].bytes, Msg(31, U8(2)));
     EXPECT_TRUE(game_.Problems().empty()) << game_.Problems()[0];
     EXPECT_TRUE(login_.Problems().empty()) << login_.Problems()[0];
+    EXPECT_TRUE(game_.Refusals().empty()) << game_.Refusals()[0];
+    EXPECT_TRUE(login_.Refusals().empty()) << login_.Refusals()[0];
 }
 
 // Both tags in one frame: the tag and the account leave together, in one frame.
@@ -222,6 +227,7 @@ TEST_F(LobbyEndToEnd, GameRefusalsShowTheirLineAndDisconnect) {
         snprintf(aServerList[0].m_szIP, sizeof aServerList[0].m_szIP, "127.0.0.1");
         aServerList[0].m_wPort = static_cast<WORD>(game_.port());
         snprintf(szLoginID, sizeof szLoginID, "account");
+        snprintf(szPassword, sizeof szPassword, "secret");
         iClientPhase = PHASE_LOGIN;
         iClientState = STATE_SERVER_LIST;
         bDisconnectShown = 0;

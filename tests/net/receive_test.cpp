@@ -6,6 +6,7 @@
 #include "shell/shell.h"
 #include "tests/support/net_fixture.h"
 #include "tests/support/net_listener.h"
+#include "ui/ui.h"
 
 #include <gtest/gtest.h>
 
@@ -112,27 +113,64 @@ TEST_F(ReceiveTest, ReadsBeyondTheLimitComeInPortions) {
     EXPECT_EQ(got, all);
 }
 
-TEST_F(ReceiveTest, BadFramesApplyNothing) {
+TEST_F(ReceiveTest, FramesWithoutAPlainByteApplyNothing) {
     Connect(0);
-    struct Case {
-        const char* name;
-        std::string bytes;
-    };
-    // A header claiming 65532 body bytes can never lie within one read; frames of no body at
-    // all give no plain byte. A good frame before them in the same read is lost as well.
-    std::string tooLong = std::string("\x03\x00\x00\xFF", 4) + std::string(10, 'x');
-    std::string empty = NetFrame("", 0, 1) + NetFrame("", 0, 2);
-    for (const Case& c :
-         {Case{"too long", NetFrame(U32(1), 0, 3) + tooLong}, Case{"empty", empty}}) {
-        SCOPED_TRACE(c.name);
-        readResults_.clear();
-        reads_.clear();
-        ASSERT_TRUE(Sent(c.bytes, 1));
-        EXPECT_EQ(readResults_, std::vector<int>{RECV_BAD_FRAME});
-        EXPECT_TRUE(reads_.empty());
-        EXPECT_EQ(iRecvKeptLen, 0);
-    }
+    // Frames of no body at all give no plain byte; a good frame before them in the same read
+    // is lost as well.
+    ASSERT_TRUE(Sent(NetFrame("", 0, 1) + NetFrame("", 0, 2), 1));
+    EXPECT_EQ(readResults_, std::vector<int>{RECV_BAD_FRAME});
+    EXPECT_TRUE(reads_.empty());
+    EXPECT_EQ(iRecvKeptLen, 0);
     EXPECT_EQ(iLinkState, static_cast<DWORD>(LINK_CONNECTING)); // no frame ever counted
+}
+
+// A header whose length no buffer can hold (4 + L above 65535) is a corrupt stream: on
+// either connection the link ends at once, the game link with the disconnect's text, even
+// before any frame was read. Waiting for its bytes would swallow every frame behind it.
+TEST_F(ReceiveTest, ALengthThatCanNeverFitEndsTheLink) {
+    struct Case {
+        int mode;
+        unsigned length;
+        bool goodFrameFirst; // a whole frame before it in the same read
+    } cases[] = {{0, 65532, false}, {0, 65535, true}, {1, 65532, true}, {1, 65535, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "mode " << c.mode << ", length " << c.length);
+        NetListener listener;
+        bDisconnectShown = 0;
+        szErrorText[0] = 0;
+        ConnectTo(listener, c.mode);
+        routeReads_ = false; // the read goes through the connection's own handling
+        const unsigned notLen = ~c.length & 0xFFFF;
+        std::string header = {static_cast<char>(notLen & 0xFF), static_cast<char>(notLen >> 8),
+                              '\x55', c.mode ? '\x00' : '\xFF'};
+        std::string bytes = (c.goodFrameFirst ? NetFrame(U32(1), c.mode, 4) : "") + header +
+                            std::string(100, 'x') + NetFrame(U32(1), c.mode, 5);
+        int reads = window_->Count(FD_READ);
+        ASSERT_TRUE(listener.Send(bytes));
+        ASSERT_TRUE(NetPumpUntil([&] { return window_->Count(FD_READ) > reads; }));
+        DWORD s = hSocket;
+        EXPECT_EQ(c.mode == 0 ? LoginFramesRead(s) : GameFramesRead(s), 0);
+        EXPECT_EQ(hSocket, kNoSocket);
+        EXPECT_EQ(iLinkState, static_cast<DWORD>(LINK_CLOSED));
+        EXPECT_EQ(iRecvKeptLen, 0);
+        EXPECT_TRUE(listener.PeerClosed());
+        EXPECT_STREQ(szErrorText, c.mode == 1 ? "L747" : "");
+        routeReads_ = true;
+    }
+}
+
+// The longest frame the buffers hold (4 + 65531 bytes) is still waited for and completed.
+TEST_F(ReceiveTest, TheLongestFrameThatFitsIsCompletedAcrossReads) {
+    Connect(1);
+    std::string body = U32(51) + std::string(65531 - 4, 'b');
+    std::string frame = NetFrame(body, 1, 77);
+    ASSERT_TRUE(Sent(frame.substr(0, 30000), 1));
+    EXPECT_EQ(readResults_.back(), RECV_EMPTY);
+    ASSERT_TRUE(listener_.Send(frame.substr(30000)));
+    ASSERT_TRUE(NetPumpUntil([&] { return !reads_.empty(); }));
+    EXPECT_EQ(reads_[0], body);
+    EXPECT_EQ(iRecvKeptLen, 0);
+    EXPECT_NE(hSocket, kNoSocket);
 }
 
 TEST_F(ReceiveTest, ABadFrameClosesTheLoginLinkButNotTheGameLink) {

@@ -9,6 +9,9 @@
 #include "ui/ui.h"
 #include "tests/support/net_fixture.h"
 #include "tests/support/net_listener.h"
+#include "tests/support/registry_fixture.h"
+#include "shell/settings.h"
+#include "ui/ui_state.h"
 
 #include <gtest/gtest.h>
 
@@ -205,15 +208,78 @@ TEST_F(SocketClientTest, TheGameServerClosingShowsTheDisconnectOnce) {
     EXPECT_STREQ(szErrorText, "a refusal");
 }
 
+// Only the closing results of a flush (an error after a long silence, nothing sent) end the
+// socket, seen from the server's end of a real connection; the harmless ones leave it
+// working for the next flush.
+TEST_F(SocketClientTest, FlushResultsCloseTheSocketOnlyWhereTheyMust) {
+    struct Case {
+        const char* name;
+        int result;
+        int error;
+        DWORD idle;
+        bool closes;
+    };
+    const Case cases[] = {
+        {"all sent", 12, 0, 0, false},
+        {"would block", SOCKET_ERROR, WSAEWOULDBLOCK, 5000, false},
+        {"error, server heard lately", SOCKET_ERROR, WSAECONNRESET, 3600, false},
+        {"error after long silence", SOCKET_ERROR, WSAECONNRESET, 3601, true},
+        {"nothing sent", 0, 0, 0, true},
+    };
+    static const Case* gCase = nullptr;
+    auto* realSend = pfnFrameSend;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        NetListener server;
+        GameServerAt("127.0.0.1", server.port());
+        ASSERT_EQ(GameServerConnect(), 0u);
+        ASSERT_TRUE(server.Accept());
+        ASSERT_TRUE(NetPumpUntil([&] { return window_->Count(FD_CONNECT) >= 1; }));
+        DWORD s = hSocket;
+        gCase = &c;
+        pfnFrameSend = [](DWORD, const BYTE*, int len) {
+            if (gCase->result == SOCKET_ERROR) WSASetLastError(gCase->error);
+            return gCase->result > 0 ? len : gCase->result;
+        };
+        iIdleTicks = c.idle;
+        const std::string m("\x21\0\0\0", 4);
+        SendQueueAppend(m.data(), 4);
+        SendQueueFlush();
+        pfnFrameSend = realSend;
+        EXPECT_EQ(hSocket, s); // the keep-alive ends the link itself
+        EXPECT_EQ(server.PeerClosed(c.closes ? 2000 : 100), c.closes);
+        if (!c.closes) {
+            // The socket still carries the next flush.
+            SendQueueReset();
+            SendQueueAppend(m.data(), 4);
+            EXPECT_EQ(SendQueueFlush(), 1u);
+            EXPECT_EQ(server.Receive(8).size(), 8u);
+        }
+        SendQueueReset();
+        if (hSocket != kNoSocket) SocketCloseSequence(hSocket);
+        hSocket = kNoSocket;
+        iLinkState = LINK_IDLE;
+    }
+    iIdleTicks = 0;
+}
+
 TEST_F(SocketClientTest, DisconnectsByLinkStateAndClientState) {
     struct Case {
         const char* name;
         DWORD clientState;
         bool shown;
+        bool saved; // the character's settings were written
     };
-    for (const Case& c : {Case{"character screens", STATE_CHAR_SELECT, true},
-                          Case{"play", STATE_PLAY, true}, Case{"leaving", STATE_LEAVE, false}}) {
+    RegistryScratch registry;
+    snprintf(aServerList[3].m_szName, sizeof aServerList[3].m_szName, "Srv");
+    iCharIndex = 1;
+    snprintf(aCharacterSlots[1].m_szName, sizeof aCharacterSlots[1].m_szName, "Hero");
+    for (const Case& c :
+         {Case{"character screens", STATE_CHAR_SELECT, true, false},
+          Case{"play", STATE_PLAY, true, true}, Case{"leaving", STATE_LEAVE, false, false}}) {
         SCOPED_TRACE(c.name);
+        RegDeleteSubKey(HKEY_CURRENT_USER, kRegistryParent, "Brox\\Orvane\\Srv\\Hero");
+        aSkillLevelChoice[0] = 7;
         NetListener server;
         GameServerAt("127.0.0.1", server.port());
         ASSERT_EQ(GameServerConnect(), 0u);
@@ -232,6 +298,11 @@ TEST_F(SocketClientTest, DisconnectsByLinkStateAndClientState) {
         EXPECT_EQ(bDisconnectShown, c.shown ? 1u : 0u);
         EXPECT_STREQ(szErrorText, c.shown ? "L747" : "");
         EXPECT_TRUE(server.PeerClosed());
+        DWORD level = 0;
+        EXPECT_EQ(RegReadDword(&level, HKEY_CURRENT_USER, "Software\\Brox\\Orvane\\Srv\\Hero",
+                               "SkillLevel1"),
+                  c.saved ? 1u : 0u);
+        EXPECT_EQ(level, c.saved ? 7u : 0u);
 
         bDisconnectShown = 0;
         GameServerDisconnect(); // the link is closed already: nothing at all
@@ -250,6 +321,9 @@ TEST_F(SocketClientTest, DisconnectsByLinkStateAndClientState) {
     EXPECT_EQ(hSocket, kNoSocket);
     EXPECT_EQ(iLinkState, static_cast<DWORD>(LINK_CLOSED));
     EXPECT_TRUE(login.PeerClosed());
+    memset(aCharacterSlots, 0, sizeof aCharacterSlots);
+    iCharIndex = 0;
+    aSkillLevelChoice[0] = 1;
 }
 
 } // namespace

@@ -74,23 +74,32 @@ TEST_F(TestServerExchange, GameFramingAndServerFramesSplitAndJoined) {
     ASSERT_TRUE(ReadsReach(1));
     EXPECT_EQ(reads_[0], Msg(5, "OrvaneGameServer"));
 
+    // The tag and the account, each answered.
+    Send(Msg(5, "OrvaneClient" + U8(1) + U8(2) + U8(3)));
+    ASSERT_TRUE(ReadsReach(2));
+    EXPECT_EQ(reads_[1], Msg(6, "BROXOnline"));
+    Send(Msg(7, Text("account", 20) + Text("secret", 10)));
+    ASSERT_TRUE(ReadsReach(3));
+    EXPECT_EQ(reads_[2], Msg(16));
+
     // Two requests of one moment leave as one frame, which the server splits by their sizes.
     std::string ping = Msg(0), list = Msg(33);
     SendQueueAppend(ping.data(), 4);
     SendQueueAppend(list.data(), 4);
     ASSERT_EQ(SendQueueFlush(), 1u);
-    ASSERT_TRUE(server_.WaitRequests(2));
-    ASSERT_EQ(server_.Frames().size(), 1u);
-    EXPECT_EQ(server_.Frames()[0].flag, 0x00);
-    EXPECT_EQ(server_.Frames()[0].body, ping + list);
-    EXPECT_EQ(server_.Requests()[1].code, 33u);
+    ASSERT_TRUE(server_.WaitRequests(4));
+    ASSERT_EQ(server_.Frames().size(), 3u);
+    EXPECT_EQ(server_.Frames()[2].flag, 0x00);
+    EXPECT_EQ(server_.Frames()[2].body, ping + list);
+    EXPECT_EQ(server_.Requests()[3].code, 33u);
     // The answers: the pong, then the three character slots.
     ASSERT_TRUE(NetPumpUntil([&] {
         std::string all;
-        for (size_t i = 1; i < reads_.size(); ++i)
+        for (size_t i = 3; i < reads_.size(); ++i)
             all += reads_[i];
         return all.size() >= 4 + 4 + 276;
     }));
+    EXPECT_TRUE(server_.Refusals().empty()) << server_.Refusals()[0];
 
     // A frame the server sends in two pieces arrives whole.
     Framing framing{KeysFromEnvironment(), 1};

@@ -309,12 +309,13 @@ TEST_F(RegistryTest, AWriteCutOffBeforeTheRenameLeavesThePreviousStore) {
     TestRegistryFailBeforeRename(true);
     HKEY k = Create("Software\\Brox\\Orvane");
     DWORD v = 9;
+    // The changes are made while the key is open, and written when it closes.
     EXPECT_EQ(RegSetValueExA(k, "EnableFog", 0, REG_DWORD, reinterpret_cast<BYTE*>(&v), 4),
-              static_cast<LSTATUS>(ERROR_CANTWRITE));
+              static_cast<LSTATUS>(ERROR_SUCCESS));
     EXPECT_EQ(RegSetValueExA(k, "Other", 0, REG_DWORD, reinterpret_cast<BYTE*>(&v), 4),
-              static_cast<LSTATUS>(ERROR_CANTWRITE));
-    RegCloseKey(k);
-    // Memory took the change back, and the file is the one written before.
+              static_cast<LSTATUS>(ERROR_SUCCESS));
+    EXPECT_EQ(RegCloseKey(k), static_cast<LSTATUS>(ERROR_CANTWRITE));
+    // Memory took the changes back, and the file is the one written before.
     EXPECT_EQ(Bytes("Software\\Brox\\Orvane", "EnableFog"), kDword7);
     EXPECT_EQ(reg.ReadStore(), before);
     reg.NewRun();
@@ -326,6 +327,47 @@ TEST_F(RegistryTest, AWriteCutOffBeforeTheRenameLeavesThePreviousStore) {
     SetDword("Software\\Brox\\Orvane", "EnableFog", 9);
     reg.NewRun();
     EXPECT_EQ(Bytes("Software\\Brox\\Orvane", "EnableFog"), std::string("\x09\x00\x00\x00", 4));
+}
+
+// Changes made while keys are open reach the file together when the last of them closes:
+// one rename for any number of values. A change made with no key open is written at once.
+TEST_F(RegistryTest, ChangesAreWrittenOnceWhenTheLastOpenKeyCloses) {
+    SetDword("Software\\Brox\\Orvane", "EnableFog", 7);
+    const unsigned writes = TestRegistryWrites();
+    const std::string before = reg.ReadStore();
+    HKEY outer = Create("Software\\Brox");
+    for (DWORD n = 0; n < 50; ++n) {
+        HKEY inner = Create("Software\\Brox\\Orvane\\Char");
+        std::string name = "V" + std::to_string(n);
+        ASSERT_EQ(RegSetValueExA(inner, name.c_str(), 0, REG_DWORD, reinterpret_cast<BYTE*>(&n), 4),
+                  static_cast<LSTATUS>(ERROR_SUCCESS));
+        ASSERT_EQ(RegCloseKey(inner), static_cast<LSTATUS>(ERROR_SUCCESS));
+    }
+    // Readable at once through any key, not yet in the file.
+    EXPECT_EQ(Bytes("Software\\Brox\\Orvane\\Char", "V7"), std::string("\x07\0\0\0", 4));
+    EXPECT_EQ(reg.ReadStore(), before);
+    EXPECT_EQ(TestRegistryWrites(), writes);
+    EXPECT_EQ(RegCloseKey(outer), static_cast<LSTATUS>(ERROR_SUCCESS));
+    EXPECT_EQ(TestRegistryWrites(), writes + 1);
+    reg.NewRun();
+    EXPECT_EQ(Bytes("Software\\Brox\\Orvane\\Char", "V49"), std::string("\x31\0\0\0", 4));
+    EXPECT_EQ(Bytes("Software\\Brox\\Orvane", "EnableFog"), kDword7);
+
+    // A program that dies with a key open loses what it had not written, never more.
+    HKEY open = Create("Software\\Brox\\Orvane");
+    DWORD v = 3;
+    ASSERT_EQ(RegSetValueExA(open, "EnableFog", 0, REG_DWORD, reinterpret_cast<BYTE*>(&v), 4),
+              static_cast<LSTATUS>(ERROR_SUCCESS));
+    reg.NewRun();
+    EXPECT_EQ(Bytes("Software\\Brox\\Orvane", "EnableFog"), kDword7);
+    EXPECT_EQ(Bytes("Software\\Brox\\Orvane\\Char", "V0"), std::string(4, '\0'));
+
+    // With no key open, a delete is written at once.
+    EXPECT_EQ(RegDeleteKeyA(HKEY_CURRENT_USER, "Software\\Brox\\Orvane\\Char"),
+              static_cast<LSTATUS>(ERROR_SUCCESS));
+    EXPECT_EQ(TestRegistryWrites(), 1u);
+    reg.NewRun();
+    EXPECT_FALSE(Exists("Software\\Brox\\Orvane\\Char"));
 }
 
 TEST_F(RegistryTest, TheStoreFollowsTheConfigurationDirectory) {

@@ -168,3 +168,76 @@ TEST(Formatter, ChecksConversionsAgainstArguments) {
     EXPECT_EQ(FormatChecked(small, sizeof small, "abcdefgh", ""), 4);
     EXPECT_STREQ(small, "abcd");
 }
+
+// Only what C defines passes, exactly: "h" and "hh" before an integer conversion (a third h,
+// or any wider modifier, shows the line as it stands, as does a positional argument), and
+// widths and precisions of at most two digits (the client's own lines need no more; a field
+// of millions of columns would cost seconds of CPU per line).
+TEST(Formatter, LengthModifiersAndFieldsAreExactlyWhatCDefines) {
+    char out[128];
+    struct Case {
+        const char* format;
+        const char* kinds; // "d": 5; "ds": 5 and "x"; "f": 2.5
+        const char* want;  // nullptr: the format as it stands
+    } cases[] = {
+        {"%hhd|%hd", "dd", "5|5"},
+        {"%hhu %hhx %hX %ho", "dddd", "5 5 5 5"},
+        {"%hhhd%s", "ds", nullptr},
+        {"%hhhhhhhhd", "d", nullptr},
+        {"%hs", "s", nullptr},
+        {"%hhc", "d", nullptr},
+        {"%hf", "f", nullptr},
+        {"%ld", "d", nullptr},
+        {"%lld", "d", nullptr},
+        {"%jd", "d", nullptr},
+        {"%zd", "d", nullptr},
+        {"%td", "d", nullptr},
+        {"%Lf", "f", nullptr},
+        {"%qd", "d", nullptr},
+        {"%1$d", "d", nullptr},
+        {"%'d", "d", nullptr},
+        {"%p", "d", nullptr},
+        {"tail %", "", nullptr},
+        {"%2d|%-3d|%03d|%+d|% d", "ddddd", " 5|5  |005|+5| 5"},
+        {"%.2d %5.1f %#x", "dfd", "05   2.5 0x5"},
+        {"%2.2f", "f", "2.50"},
+        {"%a", "f", "0x1.4p+1"},
+        {"%99d", "d", nullptr}, // allowed: cut to the output below
+        {"%100d", "d", nullptr},
+        {"%2046704146d", "d", nullptr},
+        {"%d %2046704146d %2046704146d %2046704146d", "dddd", nullptr},
+        {"%.100d", "d", nullptr},
+        {"%.2046704146s", "s", nullptr},
+        {"%000000005d", "d", "00005"}, // zeros are flags, not digits of the width
+    };
+    for (const Case& c : cases) {
+        std::string k = c.kinds;
+        int n;
+        if (k == "dd")
+            n = FormatChecked(out, sizeof out, c.format, c.kinds, 5, 5);
+        else if (k == "dddd")
+            n = FormatChecked(out, sizeof out, c.format, c.kinds, 5, 5, 5, 5);
+        else if (k == "ddddd")
+            n = FormatChecked(out, sizeof out, c.format, c.kinds, 5, 5, 5, 5, 5);
+        else if (k == "ds")
+            n = FormatChecked(out, sizeof out, c.format, c.kinds, 5, "x");
+        else if (k == "s")
+            n = FormatChecked(out, sizeof out, c.format, c.kinds, "x");
+        else if (k == "f")
+            n = FormatChecked(out, sizeof out, c.format, c.kinds, 2.5);
+        else if (k == "dfd")
+            n = FormatChecked(out, sizeof out, c.format, c.kinds, 5, 2.5, 5);
+        else if (k == "d")
+            n = FormatChecked(out, sizeof out, c.format, c.kinds, 5);
+        else
+            n = FormatChecked(out, sizeof out, c.format, c.kinds);
+        if (std::string(c.format) == "%99d") {
+            EXPECT_EQ(n, 99);
+            EXPECT_EQ(std::string(out), std::string(98, ' ') + "5");
+            continue;
+        }
+        const char* want = c.want ? c.want : c.format;
+        EXPECT_STREQ(out, want) << c.format;
+        EXPECT_EQ(n, static_cast<int>(strlen(want))) << c.format;
+    }
+}

@@ -282,6 +282,50 @@ TEST_F(SettingsTest, CharacterSettingsSurviveARestart) {
         EXPECT_EQ(aSkillLevelChoice[i], i + 2) << i;
 }
 
+// A save is one write of the store (86 character values, 8 user values): the store file is
+// replaced once per save. A save cut off before its rename (as a crash there would) leaves
+// every value of the save before it, whole.
+TEST_F(SettingsTest, EachSaveIsOneWriteAndACrashBeforeItsRenameKeepsTheLastSave) {
+    Select("Server One", "Hero");
+    auto fill = [](int base) {
+        for (int i = 0; i < kSecretIDCount; ++i)
+            snprintf(szSecretIDList[i], kSecretIDSize, "w%02d", base + i);
+        for (int i = 0; i < kShortCutSlots; ++i)
+            aShortCut[i] = ShortCutRecord{kShortCutClassItem, i, base + i, 1, 0};
+        for (int i = 0; i < kSkillLevelChoices; ++i)
+            aSkillLevelChoice[i] = base + i;
+    };
+    fill(10);
+    CharSettingsSave(); // creates the character's key: still one write
+    EXPECT_EQ(TestRegistryWrites(), 1u);
+    fill(20);
+    CharSettingsSave();
+    EXPECT_EQ(TestRegistryWrites(), 2u);
+    strcpy(szLoginID, "account");
+    UserSettingsSave();
+    EXPECT_EQ(TestRegistryWrites(), 3u);
+
+    TestRegistryFailBeforeRename(true);
+    fill(50);
+    CharSettingsSave();
+    TestRegistryFailBeforeRename(false);
+    EXPECT_EQ(TestRegistryWrites(), 3u);
+    // In memory the save was taken back; and the next start reads the save before it.
+    EXPECT_EQ(Stored("Software\\Brox\\Orvane\\Server One\\Hero", "SkillLevel1"),
+              std::string("\x14\0\0\0", 4));
+    reg.NewRun();
+    CharSettingsLoad();
+    for (int i = 0; i < kSecretIDCount; ++i) {
+        char want[kSecretIDSize] = {};
+        snprintf(want, sizeof want, "w%02d", 20 + i);
+        EXPECT_STREQ(szSecretIDList[i], want) << i;
+    }
+    for (int i = 0; i < kShortCutSlots; ++i)
+        EXPECT_EQ(aShortCut[i].m_iItemNum, 20 + i) << i;
+    for (int i = 0; i < kSkillLevelChoices; ++i)
+        EXPECT_EQ(aSkillLevelChoice[i], 20 + i) << i;
+}
+
 TEST_F(SettingsTest, ACharacterThatNeverPlayedHasTheDefaults) {
     Select("Server One", "Newcomer");
     memset(szSecretIDList, 'q', sizeof szSecretIDList);

@@ -1,10 +1,13 @@
 #include "net/net.h"
 #include "platform/testing.h"
 #include "shell/shell.h"
+#include "ui/ui.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -94,6 +97,70 @@ TEST_F(WndProcTest, RoutingResults) {
     };
     for (const Case& c : cases) EXPECT_EQ(SendMessageA(hMainWnd, c.msg, c.wParam, 0), c.want) << c.msg;
     EXPECT_TRUE(IsWindow(hMainWnd));  // no system key reached the default handling
+}
+
+// The gates in front of the keyboard: keys go to the keyboard unless the input method is
+// composing; characters from the login dialog (state 8) on, and never with CONTROL held.
+namespace {
+struct KeySpy {
+    std::vector<std::pair<UINT, WPARAM>> calls;
+    BOOL composing = FALSE;
+};
+KeySpy gKeys;
+} // namespace
+
+TEST_F(WndProcTest, KeyAndCharacterGates) {
+    auto* keyDown = pfnKeyDown;
+    auto* keyUp = pfnKeyUp;
+    auto* keyChar = pfnKeyChar;
+    auto* composing = pfnImeIsComposing;
+    pfnKeyDown = [](HWND, WPARAM vk) { gKeys.calls.push_back({WM_KEYDOWN, vk}); };
+    pfnKeyUp = [](HWND, WPARAM vk) { gKeys.calls.push_back({WM_KEYUP, vk}); };
+    pfnKeyChar = [](HWND, WPARAM ch) {
+        gKeys.calls.push_back({WM_CHAR, ch});
+        return 0;
+    };
+    pfnImeIsComposing = [](HWND) { return gKeys.composing; };
+    struct Case {
+        UINT msg;
+        DWORD state;
+        DWORD ctrl;
+        BOOL composing;
+        bool reaches;
+    } cases[] = {
+        {WM_CHAR, STATE_LOGIN_FADEIN, 0, FALSE, false}, // before the login dialog
+        {WM_CHAR, STATE_LOGO_SHOW, 0, FALSE, false},
+        {WM_CHAR, STATE_LOGIN_DIALOG, 0, FALSE, true},
+        {WM_CHAR, STATE_PLAY, 0, FALSE, true},
+        {WM_CHAR, STATE_LOGIN_DIALOG, 1, FALSE, false}, // CONTROL held
+        {WM_CHAR, STATE_PLAY, 1, FALSE, false},
+        {WM_KEYDOWN, STATE_PLAY, 0, TRUE, false}, // the input method composes
+        {WM_KEYDOWN, STATE_PLAY, 0, FALSE, true},
+        {WM_KEYDOWN, STATE_LOGO_SHOW, 1, FALSE, true},
+        {WM_KEYUP, STATE_PLAY, 0, TRUE, false},
+        {WM_KEYUP, STATE_PLAY, 0, FALSE, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.msg << " state " << c.state << " ctrl " << c.ctrl
+                                          << " composing " << c.composing);
+        gKeys = KeySpy{};
+        gKeys.composing = c.composing;
+        iClientState = c.state;
+        bCtrlDown = c.ctrl;
+        EXPECT_EQ(SendMessageA(hMainWnd, c.msg, 'k', 0), 0);
+        if (c.reaches) {
+            ASSERT_EQ(gKeys.calls.size(), 1u);
+            EXPECT_EQ(gKeys.calls[0].first, c.msg);
+            EXPECT_EQ(gKeys.calls[0].second, static_cast<WPARAM>('k'));
+        } else {
+            EXPECT_TRUE(gKeys.calls.empty());
+        }
+    }
+    bCtrlDown = 0;
+    pfnKeyDown = keyDown;
+    pfnKeyUp = keyUp;
+    pfnKeyChar = keyChar;
+    pfnImeIsComposing = composing;
 }
 
 TEST_F(WndProcTest, FocusLossEndsTheGameOnlyInFullScreen) {

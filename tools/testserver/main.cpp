@@ -30,6 +30,11 @@ void PrintGameRequest(const testserver::Request& r) {
     PrintRequest("game", 1, r);
 }
 
+void PrintRefusal(const std::string& line) {
+    std::printf("refused: %s\n", line.c_str());
+    std::fflush(stdout);
+}
+
 int Usage() {
     std::fprintf(stderr, "usage: testserver --demo [--login-port N]... [--game-port N]\n");
     return 2;
@@ -66,6 +71,7 @@ int main(int argc, char** argv) {
     for (int port : loginPorts) {
         auto s = std::make_unique<testserver::TestServer>();
         s->OnRequest(PrintLoginRequest);
+        s->OnRefusal(PrintRefusal);
         if (!s->Start(testserver::LoginDemoScenario(gamePort), port)) {
             std::fprintf(stderr, "testserver: cannot listen on 127.0.0.1:%d\n", port);
             return 1;
@@ -75,6 +81,7 @@ int main(int argc, char** argv) {
     }
     auto game = std::make_unique<testserver::TestServer>();
     game->OnRequest(PrintGameRequest);
+    game->OnRefusal(PrintRefusal);
     if (!game->Start(testserver::GameDemoScenario(), gamePort)) {
         std::fprintf(stderr, "testserver: cannot listen on 127.0.0.1:%d\n", gamePort);
         return 1;

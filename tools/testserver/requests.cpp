@@ -35,20 +35,59 @@ std::string SlotProblem(const Request& r) {
     return "";
 }
 
-// The 92-byte character record of a creation request, from offset 4 + 1.
-std::string RecordProblem(const Request& r) {
-    const size_t base = 5;
-    std::string p = FieldProblem(r.bytes.substr(base, 16), "name", false);
+// The body models the creation screen's six options give, by body type and sex (row = body
+// type x 2 + sex - 1), 0 where the option cannot be chosen; the options' classes are those of
+// kCreateJobs (all 4 in row 7).
+const unsigned kCreateBodyModels[10][6] = {
+    {1, 3, 6, 5, 4, 2},   {7, 9, 12, 11, 10, 8}, {0, 0, 0, 0, 0, 0}, {0, 0, 0, 0, 0, 0},
+    {0, 18, 19, 0, 0, 0}, {0, 0, 0, 0, 0, 0},    {0, 0, 0, 0, 0, 0}, {13, 14, 15, 16, 17, 0},
+    {0, 20, 0, 0, 0, 21}, {0, 22, 0, 0, 0, 23},
+};
+const unsigned kCreateJobs[6] = {1, 3, 6, 5, 4, 2};
+
+} // namespace
+
+std::string CreatedRecordProblem(const std::string& r) {
+    if (r.size() != 92) return "record of " + std::to_string(r.size()) + " bytes";
+    auto at = [&](size_t i) { return static_cast<unsigned>(static_cast<unsigned char>(r[i])); };
+    std::string p = FieldProblem(r.substr(0, 16), "name", false);
     if (!p.empty()) return p;
-    unsigned sex = Byte(r, base + 56), body = Byte(r, base + 57), colour = Byte(r, base + 66);
+    if (r.substr(16, 16).find('\0') == std::string::npos) return "second name has no NUL";
+    unsigned sex = at(56), body = at(57), job = at(58), head = at(65), colour = at(66),
+             model = at(67);
     if (sex != 1 && sex != 2) return "sex " + std::to_string(sex) + " is neither 1 nor 2";
     if (body > 4) return "body type " + std::to_string(body) + " outside 0 to 4";
-    if (colour > 4) return "head colour " + std::to_string(colour) + " outside 0 to 4";
+    if (job < 1 || job > 6) return "class " + std::to_string(job) + " outside 1 to 6";
+    unsigned sum = 0;
     for (int s = 0; s < 4; ++s) {
-        unsigned v = Byte(r, base + 60 + static_cast<size_t>(s));
+        unsigned v = at(60 + static_cast<size_t>(s));
         if (v < 1 || v > 9) return "stat " + std::to_string(v) + " outside 1 to 9";
+        sum += v;
     }
+    if (sum != 20) return "stats add up to " + std::to_string(sum) + ", not 20";
+    // The head models of a body type and sex: ten from body type x 20 (+ 10 for female).
+    unsigned base = body * 20 + (sex == 2 ? 10 : 0);
+    if (head < base || head > base + 9)
+        return "head model " + std::to_string(head) + " outside " + std::to_string(base) + " to " +
+               std::to_string(base + 9);
+    if (colour > 4) return "head colour " + std::to_string(colour) + " outside 0 to 4";
+    const unsigned row = body * 2 + sex - 1;
+    bool offered = false;
+    for (int k = 0; k < 6; ++k) {
+        unsigned m = kCreateBodyModels[row][k], j = row == 7 ? 4u : kCreateJobs[k];
+        offered = offered || (m != 0 && m == model && j == job);
+    }
+    if (!offered)
+        return "class " + std::to_string(job) + " with body model " + std::to_string(model) +
+               " is no option of body type " + std::to_string(body);
     return "";
+}
+
+namespace {
+
+// The 92-byte character record of a creation request, from offset 4 + 1.
+std::string RecordProblem(const Request& r) {
+    return CreatedRecordProblem(r.bytes.substr(5, 92));
 }
 
 } // namespace

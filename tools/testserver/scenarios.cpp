@@ -3,6 +3,7 @@
 // to the lobby requests, each able to stop (silent, closed or reset) at any step.
 #include "tools/testserver/server.h"
 
+#include <map>
 #include <memory>
 
 namespace testserver {
@@ -14,7 +15,13 @@ constexpr uint32_t kLoginServerList = 16, kGameLoginOk = 16;
 constexpr uint32_t kCharList = 30, kResult = 35;
 constexpr uint32_t kReqClientTag = 5, kReqLogin = 7, kReqSelect = 31, kReqCreate = 32,
                    kReqList = 33, kReqDelete = 34, kReqWorldPart = 42, kReqWorldComplete = 44;
-constexpr uint32_t kDeleted = 38;
+constexpr uint32_t kDeleted = 38, kDeleteRefused = 39;
+
+// What one client connection has done so far.
+struct Session {
+    bool tagged = false;   // its client tag arrived
+    bool loggedIn = false; // the game server accepted its account
+};
 
 std::vector<Action> StopActions(Stop stop) {
     switch (stop) {
@@ -61,9 +68,10 @@ std::string ServerRecordBytes(const std::string& name, const std::string& ip, un
 std::string CharacterRecordBytes(const CharacterSlot& c) {
     std::string r = Text(c.name, 16) + Text(c.secondName, 16) + std::string(24, '\0');
     r += U8(c.sex) + U8(c.bodyType) + U8(c.job) + U8(c.level);
-    r += U8(5) + U8(5) + U8(5) + U8(5); // the four base stats
+    for (unsigned stat : c.stats) // the four base stats
+        r += U8(stat);
     r += U8(c.map) + U8(c.headModel) + U8(c.headColour) + U8(c.bodyModel);
-    r += U8(0) + U8(0); // the helmets: chosen at creation, shown on the select screen
+    r += U8(c.helmet) + U8(c.helmet); // the helmet chosen at creation, and shown
     r += std::string(2, '\0');
     r += U16(0) + U16(0);                   // free stat and skill points
     r += U16(100) + U16(50) + U16(c.level); // the three values the select screen shows
@@ -80,10 +88,13 @@ CharacterSlot CharacterSlotFromRecord(const std::string& r) {
     c.bodyType = ByteAt(r, 57);
     c.job = ByteAt(r, 58);
     c.level = ByteAt(r, 59);
+    for (int s = 0; s < 4; ++s)
+        c.stats[s] = ByteAt(r, 60 + static_cast<size_t>(s));
     c.map = ByteAt(r, 64);
     c.headModel = ByteAt(r, 65);
     c.headColour = ByteAt(r, 66);
     c.bodyModel = ByteAt(r, 67);
+    c.helmet = ByteAt(r, 68);
     return c;
 }
 
@@ -111,6 +122,7 @@ std::vector<CharacterSlot> DemoCharacterSlots() {
     b.headColour = 2;
     b.bodyModel = 7;
     b.map = 1;
+    a.map = 10;
     return {a, CharacterSlot{}, b};
 }
 
@@ -129,7 +141,11 @@ Scenario LoginScenario(const LoginScript& script) {
     for (const std::string& r : servers)
         list += r;
     LoginScript sc = script;
-    s.respond = [sc, list](const Request& r, std::vector<Action>* out) {
+    auto sessions = std::make_shared<std::map<int, Session>>();
+    s.respond = [sc, list, sessions](const Request& r, std::vector<Action>* out,
+                                     std::string* refusal) {
+        Session& session = (*sessions)[r.connection];
+        if (!r.problem.empty()) return false; // refused without an answer
         switch (r.code) {
         case kPing:
             *out = {Frame(Msg(kPong))};
@@ -137,12 +153,18 @@ Scenario LoginScenario(const LoginScript& script) {
         case kPong:
             return true;
         case kReqClientTag:
+            session.tagged = true;
             if (sc.stopAt == Step::kClientTag)
                 *out = StopActions(sc.stop);
             else if (!sc.tagsTogether)
                 *out = {Frame(Msg(kProtocolTag, sc.protocolTag))};
             return true;
         case kReqLogin:
+            if (!session.tagged) {
+                *refusal = "the account before the client tag";
+                *out = {Close()};
+                return true;
+            }
             if (sc.stopAt == Step::kLogin)
                 *out = StopActions(sc.stop);
             else if (sc.refusal != 0)
@@ -167,9 +189,29 @@ Scenario GameScenario(const GameScript& script) {
     // server sees the same account.
     auto slots = std::make_shared<std::vector<CharacterSlot>>(script.slots);
     slots->resize(3);
+    auto sessions = std::make_shared<std::map<int, Session>>();
     GameScript sc = script;
-    s.respond = [sc, slots](const Request& r, std::vector<Action>* out) {
+    s.respond = [sc, slots, sessions](const Request& r, std::vector<Action>* out,
+                                      std::string* refusal) {
+        Session& session = (*sessions)[r.connection];
         unsigned slot = ByteAt(r.bytes, 4);
+        const bool lobby = r.code == kReqSelect || r.code == kReqCreate || r.code == kReqList ||
+                           r.code == kReqDelete || r.code == kReqWorldPart ||
+                           r.code == kReqWorldComplete;
+        if (lobby && !session.loggedIn) {
+            *refusal = "before the login was accepted";
+            *out = {Close()};
+            return true;
+        }
+        const std::vector<Action> createRefused = {
+            Frame(Msg(kResult, U8(static_cast<unsigned>(sc.createRefusal))))};
+        if (!r.problem.empty()) {
+            // A creation that breaks the record is answered as a refusal; anything else that
+            // breaks its layout gets no answer.
+            if (r.code != kReqCreate) return false;
+            *out = createRefused;
+            return true;
+        }
         switch (r.code) {
         case kPing:
             if (sc.answerPings) *out = {Frame(Msg(kPong))};
@@ -177,16 +219,24 @@ Scenario GameScenario(const GameScript& script) {
         case kPong:
             return true;
         case kReqClientTag:
+            session.tagged = true;
             if (sc.stopAt == Step::kClientTag)
                 *out = StopActions(sc.stop);
             else
                 *out = {Frame(Msg(kProtocolTag, sc.protocolTag))};
             return true;
         case kReqLogin:
-            if (sc.stopAt == Step::kLogin)
+            if (!session.tagged) {
+                *refusal = "the account before the client tag";
+                *out = {Close()};
+                return true;
+            }
+            if (sc.stopAt == Step::kLogin) {
                 *out = StopActions(sc.stop);
-            else
+            } else {
                 *out = {Frame(Msg(sc.refusal != 0 ? sc.refusal : kGameLoginOk))};
+                session.loggedIn = sc.refusal == 0;
+            }
             return true;
         case kReqList:
             if (sc.stopAt == Step::kCharList)
@@ -199,8 +249,19 @@ Scenario GameScenario(const GameScript& script) {
                 *out = StopActions(sc.stop);
                 return true;
             }
-            if (sc.createResult == 0 && slot < 3 && r.bytes.size() == 97)
-                (*slots)[slot] = CharacterSlotFromRecord(r.bytes.substr(5));
+            if ((*slots)[slot].sex != 0) {
+                *refusal = "slot " + std::to_string(slot) + " holds a character";
+                *out = createRefused;
+                return true;
+            }
+            if (sc.createResult == 0) {
+                // Kept within the layout: the server places the new character and shows the
+                // helmet it chose.
+                CharacterSlot c = CharacterSlotFromRecord(r.bytes.substr(5));
+                c.level = 1;
+                c.map = kNewCharacterMap;
+                (*slots)[slot] = c;
+            }
             *out = {Frame(Msg(kResult, U8(static_cast<unsigned>(sc.createResult))))};
             return true;
         case kReqDelete:
@@ -208,10 +269,17 @@ Scenario GameScenario(const GameScript& script) {
                 *out = StopActions(sc.stop);
                 return true;
             }
-            if (sc.deleteAnswer == kDeleted && slot < 3) (*slots)[slot] = CharacterSlot{};
+            if ((*slots)[slot].sex == 0) {
+                *refusal = "slot " + std::to_string(slot) + " is empty";
+                *out = {Frame(Msg(kDeleteRefused))};
+                return true;
+            }
+            if (sc.deleteAnswer == kDeleted) (*slots)[slot] = CharacterSlot{};
             *out = {Frame(Msg(sc.deleteAnswer))};
             return true;
         case kReqSelect:
+            if ((*slots)[slot].sex == 0) *refusal = "slot " + std::to_string(slot) + " is empty";
+            return true;
         case kReqWorldPart:
         case kReqWorldComplete:
             return true; // the world itself is not scripted here

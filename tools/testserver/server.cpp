@@ -107,6 +107,7 @@ bool TestServer::Start(const Scenario& scenario, int port) {
         requests_.clear();
         frames_.clear();
         problems_.clear();
+        refusals_.clear();
         pushed_.clear();
         accepted_ = closedByClient_ = 0;
         stopping_ = false;
@@ -181,6 +182,11 @@ std::vector<ReceivedFrame> TestServer::Frames() {
 std::vector<std::string> TestServer::Problems() {
     std::lock_guard<std::mutex> lock(mutex_);
     return problems_;
+}
+
+std::vector<std::string> TestServer::Refusals() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return refusals_;
 }
 
 int TestServer::Connections() {
@@ -309,32 +315,57 @@ bool TestServer::Readable(Client& c) {
         changed_.notify_all();
         c.plain += f.body;
         Requests(c, &gone);
+        // The client sends its whole queue as one frame: a request never goes on in the
+        // next one. What is left is a request cut short; it is dropped, not joined.
+        if (!gone && !c.plain.empty()) {
+            uint32_t code = ReadU32(c.plain, 0);
+            std::string what = "client " + std::to_string(c.id) + ": " +
+                               (c.plain.size() < 4 ? std::string("a request")
+                                                   : "request " + std::to_string(code)) +
+                               ": cut short at the end of its frame (" +
+                               std::to_string(c.plain.size()) + " bytes)";
+            {
+                std::lock_guard<std::mutex> lock(mutex_);
+                problems_.push_back(what);
+            }
+            Refuse(what);
+            c.plain.clear();
+        }
     }
     return !gone;
 }
 
-// Splits the plain stream into requests by their sizes and answers each.
+// Splits the plain stream of one frame into requests by their sizes and answers each; a
+// request that breaks its layout or that the scenario refuses changes nothing.
 void TestServer::Requests(Client& c, bool* gone) {
     while (!*gone && c.plain.size() >= 4) {
         uint32_t code = ReadU32(c.plain, 0);
         auto size = scenario_.requestSizes.find(code);
         size_t len = size != scenario_.requestSizes.end() ? size->second : c.plain.size();
         if (len < 4) len = 4;
-        if (c.plain.size() < len) return; // the rest comes with a later frame
-        Request req{c.id, code, c.plain.substr(0, len)};
+        if (c.plain.size() < len) return; // cut short: the caller refuses it
+        Request req{c.id, code, c.plain.substr(0, len), ""};
         c.plain.erase(0, len);
-        std::string problem = RequestCheck(scenario_.mode, req);
+        req.problem = RequestCheck(scenario_.mode, req);
+        const std::string who =
+            "client " + std::to_string(c.id) + ": request " + std::to_string(code) + ": ";
         {
             std::lock_guard<std::mutex> lock(mutex_);
             requests_.push_back(req);
-            if (!problem.empty())
-                problems_.push_back("client " + std::to_string(c.id) + ": request " +
-                                    std::to_string(code) + ": " + problem);
+            if (!req.problem.empty()) problems_.push_back(who + req.problem);
         }
         changed_.notify_all();
         if (onRequest_) onRequest_(req);
         std::vector<Action> answer;
-        if (scenario_.respond && scenario_.respond(req, &answer)) {
+        std::string refusal;
+        bool answered = scenario_.respond && scenario_.respond(req, &answer, &refusal);
+        if (refusal.empty() && !req.problem.empty()) refusal = req.problem;
+        if (!refusal.empty()) {
+            Refuse(who + refusal);
+            if (answered) Perform(c, answer, gone);
+            continue;
+        }
+        if (answered) {
             Perform(c, answer, gone);
             continue;
         }
@@ -345,6 +376,15 @@ void TestServer::Requests(Client& c, bool* gone) {
             break;
         }
     }
+}
+
+void TestServer::Refuse(const std::string& line) {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        refusals_.push_back(line);
+    }
+    changed_.notify_all();
+    if (onRefusal_) onRefusal_(line);
 }
 
 void TestServer::Perform(Client& c, const std::vector<Action>& actions, bool* gone) {

@@ -48,7 +48,11 @@ struct Scenario {
     std::vector<Action> onConnect;
     // Asked first for every request, on the server's thread: true when it answered (with
     // the actions it put in *out, possibly none), false to leave the request to the rules.
-    std::function<bool(const Request&, std::vector<Action>* out)> respond;
+    // A request the server will not take (out of order, against the account's state, or
+    // breaking its layout: Request::problem) is refused: *refusal says why, and the actions
+    // are the refusal's answer. A request that breaks its layout and that respond does not
+    // answer is refused with no answer; the rules never see it.
+    std::function<bool(const Request&, std::vector<Action>* out, std::string* refusal)> respond;
     std::vector<Rule> rules; // the first rule of a code with uses left answers it
     // Request sizes, the code included (requests carry no length); a code not listed takes
     // the rest of what has arrived.
@@ -61,7 +65,8 @@ std::map<uint32_t, size_t> RequestSizesDefault();
 struct Request {
     int connection; // 1 for the first client, 2 for the next...
     uint32_t code;
-    std::string bytes; // the whole message, code included
+    std::string bytes;   // the whole message, code included
+    std::string problem; // what breaks its layout (RequestCheck), "" when it is sound
 };
 struct ReceivedFrame {
     int connection;
@@ -96,9 +101,14 @@ class TestServer {
 
     std::vector<Request> Requests();
     std::vector<ReceivedFrame> Frames();
-    // Every request and frame that broke its layout (RequestCheck, and the frame flag of
-    // the connection's framing), one line each; empty while the client kept to them.
+    // Every request and frame that broke its layout (RequestCheck, the frame flag of the
+    // connection's framing, a request cut short at the end of its frame), one line each;
+    // empty while the client kept to them.
     std::vector<std::string> Problems();
+    // Every request the server refused, one line each ("client N: request C: why"): what
+    // broke its layout, came out of order or did not fit the account. A refused request
+    // changes nothing on the server; a request cut short by its frame is dropped.
+    std::vector<std::string> Refusals();
     int Connections();    // clients accepted so far
     int ClosedByClient(); // clients whose end arrived
     // Waits until n requests (or frames) are recorded, or the time is over.
@@ -107,6 +117,8 @@ class TestServer {
     bool WaitClosedByClient(int n, int timeoutMs = 2000);
     // Each request as it arrives, on the server's thread (the demo prints them).
     void OnRequest(void (*f)(const Request&)) { onRequest_ = f; }
+    // Each refusal's line as it is recorded, on the server's thread (the demo prints them).
+    void OnRefusal(void (*f)(const std::string&)) { onRefusal_ = f; }
 
   private:
     struct Client {
@@ -137,11 +149,14 @@ class TestServer {
     std::vector<Request> requests_;
     std::vector<ReceivedFrame> frames_;
     std::vector<std::string> problems_;
+    std::vector<std::string> refusals_;
     std::vector<std::vector<Action>> pushed_;
     int accepted_ = 0;
     int closedByClient_ = 0;
     bool stopping_ = false;
     void (*onRequest_)(const Request&) = nullptr;
+    void (*onRefusal_)(const std::string&) = nullptr;
+    void Refuse(const std::string& line); // records and reports one refusal
 };
 
 // ---- Login and lobby messages ----------------------------------------------------------
@@ -155,15 +170,26 @@ struct CharacterSlot {
     unsigned level = 1;
     unsigned bodyType = 0;
     unsigned job = 0;
+    unsigned stats[4] = {5, 5, 5, 5};
     unsigned map = 0;
     unsigned headModel = 0;
     unsigned headColour = 0;
     unsigned bodyModel = 1;
+    unsigned helmet = 0; // chosen at creation; the select screen shows the same
     std::string secondName;
 };
+// The record of a slot, byte for byte as given (a test may build one that breaks the layout
+// on purpose: a name of 16 bytes fills its field without a NUL).
 std::string CharacterRecordBytes(const CharacterSlot& slot);
 CharacterSlot CharacterSlotFromRecord(const std::string& record92);
 std::string CharacterListMessage(const std::vector<CharacterSlot>& slots); // GM_CHAR_LIST
+// What breaks the layout of a character the creation screen sends (offset 5 of CM_CHAR_CREATE
+// onwards, 92 bytes): a name that is empty, fills its field or carries bytes behind its NUL,
+// sex, body type, class, head model, head colour or body model outside what the screen
+// offers, a stat outside 1 to 9, or stats that do not add up to 20. "" when it is sound.
+std::string CreatedRecordProblem(const std::string& record92);
+// The map a new character stands on: the demo village.
+constexpr unsigned kNewCharacterMap = 10;
 
 // ---- Scripted servers ------------------------------------------------------------------
 // The steps of a handshake at which a scripted server can stop.
@@ -182,6 +208,7 @@ enum class Stop {
     kReset,  // a close that resets the connection
 };
 
+// The login server refuses the account before the client tag with a close, and records it.
 struct LoginScript {
     int gamePort = 29100;
     // The list sent in answer to the account; empty: one server "Orvane Demo" on 127.0.0.1
@@ -205,15 +232,22 @@ struct GameScript {
     bool pingFirst = false;
     bool answerPings = true; // false: the client's pings go unanswered
     // The account's three slots; the server keeps them: a creation answered 0 fills its
-    // slot with the client's record, a deletion answered with code 38 empties it, and the
-    // next list shows the change.
+    // slot with the client's record (on map kNewCharacterMap), a deletion answered with code
+    // 38 empties it, and the next list shows the change. The slots of the script are sent
+    // as given.
     std::vector<CharacterSlot> slots;
     int createResult = 0;       // the byte of the creation answer (code 35)
     uint32_t deleteAnswer = 38; // 38 deleted, 39 refused (and the link taken as closed)
+    // The server refuses what the client must never send: a creation that breaks the
+    // record's layout or names a slot that holds a character is answered with this byte; a
+    // deletion of an empty slot with code 39; the account before the client tag, and a lobby
+    // request before the login was accepted, with a close. Each refusal is recorded.
+    int createRefusal = 1;
     Step stopAt = Step::kNone;
     Stop stop = Stop::kSilent;
 };
-// The demo's three slots: two characters and one empty slot.
+// The demo's three slots: two characters and one empty slot. "Demo" stands on map 10
+// ("10ArminVillage"), "Second" on map 1 ("01DragonMt").
 std::vector<CharacterSlot> DemoCharacterSlots();
 Scenario GameScenario(const GameScript& script);
 
