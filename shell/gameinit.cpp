@@ -13,6 +13,7 @@
 #include "ui/edit_box.h"
 #include "ui/ui_state.h"
 #include "world/world.h"
+#include "ui/interface_sprites.h"
 
 #include <cstdio>
 #include <cstring>

@@ -9,6 +9,7 @@
 #include "engine/texture_cache.h"
 #include "shell/gameinit.h"
 #include "shell/shell.h"
+#include "ui/interface_sprites.h"
 
 #include <cstdarg>
 #include <cstdio>

@@ -13,6 +13,7 @@
 #include "tests/support/fixtures.h"
 #include "tools/demodata/demodata.h"
 #include "world/world.h"
+#include "ui/interface_sprites.h"
 
 #include <gtest/gtest.h>
 

@@ -7,6 +7,7 @@
 #include "shell/message.h"
 #include "shell/shell.h"
 #include "world/world.h"
+#include "ui/interface_sprites.h"
 
 #include <cstring>
 

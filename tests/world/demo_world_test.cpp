@@ -12,6 +12,7 @@
 #include "tools/demodata/demo_world.h"
 #include "tools/demodata/demodata.h"
 #include "world/world.h"
+#include "ui/interface_sprites.h"
 
 #include <gtest/gtest.h>
 
