@@ -88,3 +88,8 @@ char szItemDescText[kItemDescTextSize];
 ScreenVertex aPortraitQuad[4];
 void EditBoxInit() {}
 void WindowLayoutLoad() {}
+float fLoadPercent, fLoadTarget;
+char szLoadingText[kLoadingTextSize];
+void LoadingScreenRender(float) {}
+void LoadingSnapshotRender(float) {}
+ScreenQuad* pSprMiniMap;

@@ -2,11 +2,11 @@
 #include "world/world.h"
 #include "world/effect_presets.h"
 #include "world/follow_camera.h"
+#include "world/map_environment.h"
 
 void FxLoginMotes() {}
 void BodySpriteSetLoad(int) {}
 void HeadSpriteSetLoad(int) {}
-BYTE* pMapCells;
 BYTE* pNpcClientData;
 WORD wOwnActorId = 0xFFFF;
 WORD wOwnActorSlot = 9999;
@@ -48,3 +48,8 @@ DWORD SkillDataLoad() { return 0; }
 DWORD NpcClientDataLoad() { return 0; }
 DWORD ItemSkillTablesLoad() { return 0; }
 DWORD HelmetSpriteSetLoad() { return 0; }
+// The map environment's water and ambient emitters come with the water surfaces.
+int FrustumSphereTest(const float[3], float) { return 1; }
+void MapWaterSetup() {}
+void MapAmbientUpdate() {}
+void MapWaterDraw() {}

@@ -1,6 +1,7 @@
 // Writes the demo data directory: the message table, the login-server list, the version
 // file and the textures.
 #include "tools/demodata/demodata.h"
+#include "tools/demodata/demo_map_grid.h"
 #include "tools/demodata/demo_maps.h"
 
 #include <cerrno>
@@ -108,6 +109,7 @@ bool DemoDataWrite(const char* dir) {
     std::string mapError;
     if (!FolderMake(root / "Map") || !FolderMake(root / "Map" / "Textures")) return false;
     if (!DemoMapsWrite(root.string(), &mapError)) return Fail(mapError);
+    if (!DemoMapGridsWrite(root.string(), &mapError)) return Fail(mapError);
     return true;
 }
 
