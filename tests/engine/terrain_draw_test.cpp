@@ -421,6 +421,21 @@ TEST_F(TerrainDrawTest, AlphaPassChangesModesOnlyBetweenSetsAndDrawsWithoutTheCo
     }
 }
 
+// Each alpha entry is drawn from its own set: a map whose fences are its only patches (no
+// floor at all) still draws them.
+TEST_F(TerrainDrawTest, AlphaTestedLayerPatchesDrawWithoutAFloor) {
+    melwriter::Mesh m = Textured();
+    m.layer = {Ball(0, 0, 0, 1, 3, 1), Ball(0, 0, 1, 1, 3, 1)};
+    ASSERT_EQ(Load(m), 1u);
+    ASSERT_EQ(pTerrain->m_iFloorNum, 0u);
+    const FrustumPlanes open = OpenPlanes();
+    TerrainSetFrustum(&open);
+    Cull(0, 0, 1, 0, 0, 50, 100);
+    TerrainDrawSpy spy;
+    TerrainDrawAlphaTested();
+    EXPECT_EQ(spy.Drawn(), (std::vector<const void*>{LayerMesh(0), LayerMesh(1)}));
+}
+
 // Nothing to draw, nothing set: an empty list, and a terrain with nothing loaded.
 TEST_F(TerrainDrawTest, EmptyListsAndAnUnloadedTerrainDrawNothing) {
     melwriter::Mesh m = Textured();
