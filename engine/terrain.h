@@ -147,3 +147,36 @@ void TerrainGetGroundHit(float x, float y, float z, float* distance, DWORD* patc
 // Darkness of the light map at that place of a floor triangle: 765 - 3 x the blue byte, 0
 // without a usable light map or outside it.
 int TerrainGetLightAt(DWORD patch, DWORD triangle, float u, float v);
+
+// ---- Culling and drawing (on pTerrain) ---------------------------------------------------
+// Copies the camera's four side planes; the next TerrainCull tests against them.
+void TerrainSetFrustum(const FrustumPlanes* planes);
+// Rebuilds the three draw lists from empty: the patches of both sets whose bounding sphere
+// lies nearer to the eye than the range (plus its radius) and not wholly outside a side plane.
+// Alpha-tested patches of either set go to the alpha list, the others to the floor list (by
+// texture) or the layer list (by depth along the view direction). Each list is then sorted
+// with a stable sort, so patches of equal keys keep their index order.
+void TerrainCull(const float viewDir[3], const float eye[3], float range);
+// The three passes, in this order within a frame; each draws its list with the states it
+// needs and leaves the surrounding depth, blending and light states to the caller.
+void TerrainDrawFloor();       // textured floor, modulated by the light map where usable
+void TerrainDrawLayer();       // second-layer patches back to front, texture x vertex colour
+void TerrainDrawAlphaTested(); // both sets' alpha-tested patches, texels below 24 cut away
+// The lists' orderings, negative, zero or positive as for qsort: texture slot larger first;
+// depth larger (farther) first. A NaN depth sorts as the nearest, so the orders stay strict.
+int PatchCompareTexture(const TerrainFloorListEntry* a, const TerrainFloorListEntry* b);
+int PatchCompareDepth(const TerrainDepthListEntry* a, const TerrainDepthListEntry* b);
+int PatchCompareDepthAlpha(const TerrainAlphaListEntry* a, const TerrainAlphaListEntry* b);
+
+// The device calls of the three passes, through one table so that tests can watch them; the
+// terrain's own device is passed to each.
+struct TerrainDrawCalls {
+    HRESULT (*m_pSetRenderState)(IDirect3DDevice8* dev, D3DRENDERSTATETYPE state, DWORD value);
+    HRESULT (*m_pSetTextureStageState)(IDirect3DDevice8* dev, DWORD stage,
+                                       D3DTEXTURESTAGESTATETYPE type, DWORD value);
+    HRESULT (*m_pSetTexture)(IDirect3DDevice8* dev, DWORD stage, IDirect3DBaseTexture8* texture);
+    HRESULT (*m_pSetVertexShader)(IDirect3DDevice8* dev, DWORD fvf);
+    HRESULT (*m_pDrawSubset)(ID3DXMesh* mesh, DWORD subset);
+};
+extern TerrainDrawCalls stTerrainDrawCalls;
+extern const TerrainDrawCalls kTerrainDrawCallsDevice; // the device's own calls

@@ -159,3 +159,7 @@ void EditBoxActivate(int id, int clear) {
     if (clear) EditBoxClear(id);
     iEditActive = id;
 }
+float fLoadPercent, fLoadTarget;
+char szLoadingText[kLoadingTextSize];
+void LoadingScreenRender(float) {}
+void LoadingSnapshotRender(float) {}

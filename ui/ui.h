@@ -60,3 +60,11 @@ constexpr int kErrorTextSize = 512;
 extern char szErrorText[kErrorTextSize];
 void WindowOpen(int id);  // opens the window on top, or brings it to the front
 void WindowClose(int id); // closes the window and takes it out of the z-order
+
+// ---- Loading screens (the map loader and the loading states draw them) -------------------
+// The loading bar's value (0..100) and the value it creeps toward while the world data comes.
+extern float fLoadPercent, fLoadTarget;
+constexpr int kLoadingTextSize = 256;
+extern char szLoadingText[kLoadingTextSize]; // the caption under the bar, Big5
+void LoadingScreenRender(float percent);     // over the loading picture; draws and presents
+void LoadingSnapshotRender(float percent);   // over the last captured frame; draws and presents

@@ -2,9 +2,9 @@
 #include "world/world.h"
 #include "world/effect_presets.h"
 #include "world/follow_camera.h"
+#include "world/map_environment.h"
 
 void FxLoginMotes() {}
-BYTE* pMapCells;
 ActorTint stHitFlashTint;
 ActorTint aStatusTint[16];
 DWORD aTargetColor[kTargetColors];
@@ -15,3 +15,8 @@ D3DXVECTOR3 vGroundItemCorner[4];
 D3DXVECTOR3 vProjectileCorner[4];
 void ProjectileTableInit() {}
 void ItemIconSpritesCreate() {}
+// The map environment's water and ambient emitters come with the water surfaces.
+int FrustumSphereTest(const float[3], float) { return 1; }
+void MapWaterSetup() {}
+void MapAmbientUpdate() {}
+void MapWaterDraw() {}

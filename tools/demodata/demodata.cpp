@@ -1,6 +1,7 @@
 // Writes the demo data directory: the message table, the login-server list, the version
 // file and the textures.
 #include "tools/demodata/demodata.h"
+#include "tools/demodata/demo_map_grid.h"
 #include "tools/demodata/demo_maps.h"
 #include "tools/demodata/demo_world.h"
 
@@ -112,6 +113,7 @@ bool DemoDataWrite(const char* dir) {
     std::string worldError; // the sprite sets, their textures and the data tables
     if (!DemoSpritesWrite(dir, &worldError) || !DemoTablesWrite(dir, &worldError))
         return Fail(worldError);
+    if (!DemoMapGridsWrite(root.string(), &mapError)) return Fail(mapError);
     return true;
 }
 
