@@ -61,9 +61,11 @@ extern BYTE* pRecvKept;
 extern int iRecvKeptLen;
 extern BYTE* pSendRest;
 extern int iSendRestLen;
-// Allocates the blocks above and the frame layer's own; called by the game initialisation
-// (and by tests). 1, or 0 when memory ran out. A second call keeps the blocks it has.
-DWORD NetBuffersAlloc();
+// Allocates the blocks above and the frame layer's own with alloc (null: zeroed blocks of
+// GlobalAlloc); called by the game initialisation with its allocator, and by tests. 1, or 0
+// when memory ran out, with what was had before the failure kept for NetBuffersFree. A block
+// already set is kept. Every block is given back with GlobalFree.
+DWORD NetBuffersAlloc(void* (*alloc)(size_t bytes) = nullptr);
 void NetBuffersFree();
 
 // ---- Frames ----------------------------------------------------------------------------

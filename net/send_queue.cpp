@@ -32,6 +32,10 @@ void Release(BYTE** block) {
     *block = nullptr;
 }
 
+void* BufferAllocZeroed(size_t bytes) {
+    return GlobalAlloc(GPTR, bytes);
+}
+
 // One send with the flush's error rules; the count the socket took, 0 when none.
 int FlushSend(const BYTE* data, int len) {
     int sent = pfnFrameSend(hSocket, data, len);
@@ -54,7 +58,8 @@ int FlushSend(const BYTE* data, int len) {
 
 int (*pfnFrameSend)(DWORD socket, const BYTE* data, int len) = FrameSendSocket;
 
-DWORD NetBuffersAlloc() {
+DWORD NetBuffersAlloc(void* (*alloc)(size_t bytes)) {
+    if (!alloc) alloc = BufferAllocZeroed;
     struct Block {
         BYTE** block;
         size_t size;
@@ -63,13 +68,12 @@ DWORD NetBuffersAlloc() {
         {&pPacket, kPacketSize},     {&pSendQueue, kSendQueueSize}, {&pRecvBuf, kRecvBufSize},
         {&pFrameBuf, kFrameBufSize}, {&pRecvKept, kFrameBufSize},   {&pSendRest, kSendRestSize},
     };
+    // A block that cannot be had ends the allocation; what came before stays (the caller
+    // holds and counts it) until NetBuffersFree.
     for (const Block& b : blocks) {
         if (*b.block) continue;
-        *b.block = static_cast<BYTE*>(GlobalAlloc(GPTR, b.size));
-        if (!*b.block) {
-            NetBuffersFree();
-            return 0;
-        }
+        *b.block = static_cast<BYTE*>(alloc(b.size));
+        if (!*b.block) return 0;
     }
     return 1;
 }

@@ -80,8 +80,35 @@ void WorkTablesEmpty() {
     dwWorkTableBytes = 0;
 }
 
+void SpriteSetBlocksFree() {
+    auto free = [](BYTE** index, BYTE** frames, int n) {
+        for (int i = 0; i < n; ++i) {
+            BlockFree(&index[i]);
+            BlockFree(&frames[i]);
+        }
+    };
+    free(pBodySetIndex, pBodySetFrames, kBodySets);
+    free(pWeaponSetIndex, pWeaponSetFrames, kWeaponSets);
+    free(pHeadSetIndex, pHeadSetFrames, kHeadSets);
+    free(pTailSetIndex, pTailSetFrames, kTailSets);
+    free(pMonsterSetIndex, pMonsterSetFrames, kMonsterSets);
+    free(pEffectSetIndex, pEffectSetFrames, kEffectSets);
+    free(&pHelmetSetIndex, &pHelmetSetFrames, 1);
+    free(&pNpcSetIndex, &pNpcSetFrames, 1);
+    free(&pEmotionSetIndex, &pEmotionSetFrames, 1);
+}
+
+// What the loaders keep: the sprite sets, the map's cell grid and the dialogue table. A
+// second set-up gives them back before it clears the tables that point at them.
+void LoaderBlocksFree() {
+    BlockFree(&pMapCells);
+    BlockFree(&pNpcClientData);
+    SpriteSetBlocksFree();
+}
+
 void StartValuesSet() {
     WorkTablesEmpty();
+    LoaderBlocksFree();
     bEditEnable = 0;
     iLastCombatTime = 0;
     bDisconnectShown = 0;
@@ -108,7 +135,8 @@ void CameraStartValuesSet() {
 }
 
 // Each table in its order; the first that cannot be had ends the allocation (what came
-// before stays for GameMemoryFree).
+// before stays for GameMemoryFree, and stays counted). The frame layer's own blocks come
+// from the same allocator right after its four tables.
 DWORD WorkTablesAlloc() {
     dwWorkTableBytes = 0;
     for (int i = 0; i < kWorkTables; ++i) {
@@ -116,7 +144,7 @@ DWORD WorkTablesAlloc() {
         *t.block = pfnWorkTableAlloc(t.bytes);
         if (!*t.block) return 0;
         dwWorkTableBytes += t.bytes;
-        if (i == kNetTables - 1 && !NetBuffersAlloc()) return 0;
+        if (i == kNetTables - 1 && !NetBuffersAlloc(pfnWorkTableAlloc)) return 0;
     }
     return 1;
 }
@@ -139,24 +167,6 @@ void SpriteSetTablesClear() {
     clear(&pHelmetSetIndex, &pHelmetSetFrames, &iTexHelmet, 1);
     clear(&pNpcSetIndex, &pNpcSetFrames, &iTexNpc, 1);
     clear(&pEmotionSetIndex, &pEmotionSetFrames, &iTexEmotion, 1);
-}
-
-void SpriteSetBlocksFree() {
-    auto free = [](BYTE** index, BYTE** frames, int n) {
-        for (int i = 0; i < n; ++i) {
-            BlockFree(&index[i]);
-            BlockFree(&frames[i]);
-        }
-    };
-    free(pBodySetIndex, pBodySetFrames, kBodySets);
-    free(pWeaponSetIndex, pWeaponSetFrames, kWeaponSets);
-    free(pHeadSetIndex, pHeadSetFrames, kHeadSets);
-    free(pTailSetIndex, pTailSetFrames, kTailSets);
-    free(pMonsterSetIndex, pMonsterSetFrames, kMonsterSets);
-    free(pEffectSetIndex, pEffectSetFrames, kEffectSets);
-    free(&pHelmetSetIndex, &pHelmetSetFrames, 1);
-    free(&pNpcSetIndex, &pNpcSetFrames, 1);
-    free(&pEmotionSetIndex, &pEmotionSetFrames, 1);
 }
 
 void TintsSet() {
@@ -292,6 +302,8 @@ void FeatureFlagsSet() {
 void* (*pfnWorkTableAlloc)(size_t bytes) = WorkTableAllocFixed;
 
 DWORD MusicPlayerInit() {
+    // A player of an earlier set-up goes first: only one is ever made.
+    if (pMusic) MusicDelete(pMusic);
     pMusic = MusicNew(hMainWnd, WM_MUSIC_EVENT);
     if (!pMusic) return 0;
     if (lpDev) lpDev->ShowCursor(FALSE); // the game draws its own cursor
@@ -331,9 +343,7 @@ void GameMemoryFree() {
     // otherwise outlive the release.
     if (pMusic) MusicDelete(pMusic);
     pMusic = nullptr;
-    BlockFree(&pMapCells);
-    BlockFree(&pNpcClientData);
     // The frame layer's four go back with its own blocks.
     WorkTablesEmpty();
-    SpriteSetBlocksFree();
+    LoaderBlocksFree();
 }

@@ -75,8 +75,8 @@ extern DWORD iSkipCount;
 // own code is written)
 extern int iTexMouse, iTexSystemIme, iTexInterface; // kept for the whole run
 extern int iTexEffect, iTexExtEffect, iTexSkill, iTexItem, iTexLoading;
-constexpr int kItemDescTextSize = 2048;
-extern char szItemDescText[kItemDescTextSize]; // the item-description window's text
+constexpr int kItemDescTextSize = 2048;            // the longest description, in bytes
+extern char szItemDescText[kItemDescTextSize + 1]; // the item-description window's text
 extern ScreenVertex aPortraitQuad[4];          // a screen quad of the pre-game screens
 void EditBoxInit();
 void WindowLayoutLoad();

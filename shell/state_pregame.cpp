@@ -35,10 +35,14 @@ void BoxText(int line) {
 }
 
 // Every change of screen forgets the pressed button: a release that comes after the change
-// must not act on a button of the screen before it.
+// must not act on a button of the screen before it. It also ends whatever wait was counting:
+// the next wait starts its count at 0, even when a button enters it before any tick of the
+// screen in between (the server list arriving late in the login wait, and the connect
+// pressed at once).
 void ScreenSet(DWORD state) {
     iClientState = state;
     iLobbyButton = 0;
+    iWaitTicks = 0;
 }
 
 // The buttons under the cursor light up at once instead of at the next mouse move.
@@ -92,7 +96,7 @@ void LoginLoad() {
 
 void DisplayCopySet(int id, const char* text) {
     SecretWipe(szEditShow[id], sizeof szEditShow[id]);
-    size_t n = strnlen(text, kEditBoxSize - 1);
+    size_t n = strnlen(text, kEditBoxSize);
     memcpy(szEditShow[id], text, n);
     aEditShowLen[id] = 0;
 }
@@ -136,7 +140,7 @@ void LoginDelayCount() {
 }
 
 void LoginSubmit() {
-    char text[kEditBoxSize];
+    char text[kEditBoxBytes];
     EditBoxGetText(EDIT_LOGIN_ID, text);
     memset(szLoginID, 0, sizeof szLoginID);
     memcpy(szLoginID, text, strnlen(text, sizeof szLoginID - 1));

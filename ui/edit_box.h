@@ -14,12 +14,13 @@ enum : int {
     EDIT_MONEY = 6,
 };
 constexpr int kEditBoxes = 7;
-constexpr int kEditBoxSize = 512;
+constexpr int kEditBoxSize = 512;               // the largest limit, in bytes of text
+constexpr int kEditBoxBytes = kEditBoxSize + 1; // a full box and its terminator
 
-extern char szEditText[kEditBoxes][kEditBoxSize];
+extern char szEditText[kEditBoxes][kEditBoxBytes];
 extern int aEditBytes[kEditBoxes];
 extern int aEditLimit[kEditBoxes];
-extern char szEditShow[kEditBoxes][kEditBoxSize];
+extern char szEditShow[kEditBoxes][kEditBoxBytes];
 extern int aEditShowLen[kEditBoxes];
 extern int iEditActive;
 extern DWORD bEditEnable;    // 1 while typed text goes into the active box
@@ -27,5 +28,5 @@ extern const char szCaret[]; // "_"
 
 void EditBoxClear(int id);                   // the text (all of it) and its length; not the copy
 void EditBoxSetLimit(int id, int bytes);     // 0..512, anything else 512
-int EditBoxGetText(int id, char* out);       // copies the text and its NUL into 512 bytes
+int EditBoxGetText(int id, char* out);       // copies the text and its NUL (kEditBoxBytes)
 int EditBoxAppend(int id, const char* text); // the new length, or -1 (nothing appended)

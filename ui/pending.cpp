@@ -47,10 +47,10 @@ ChatLineRecord aChatLine[kChatLines];
 int iChatWrite, iChatOldest, iChatView, iChatLineCount, iChatThumb;
 BYTE aKeyDown[256];
 ScreenQuad* pSprDesktop;
-char szEditText[kEditBoxes][kEditBoxSize];
+char szEditText[kEditBoxes][kEditBoxBytes];
 int aEditBytes[kEditBoxes];
 int aEditLimit[kEditBoxes] = {512, 512, 512, 512, 512, 512, 512};
-char szEditShow[kEditBoxes][kEditBoxSize];
+char szEditShow[kEditBoxes][kEditBoxBytes];
 int aEditShowLen[kEditBoxes];
 int iEditActive;
 DWORD bEditEnable;
@@ -59,7 +59,7 @@ const char szCaret[] = "_";
 // boxes are built; ids outside 0..6 do nothing.
 void EditBoxClear(int id) {
     if (id < 0 || id >= kEditBoxes) return;
-    memset(szEditText[id], 0, kEditBoxSize);
+    memset(szEditText[id], 0, kEditBoxBytes);
     aEditBytes[id] = 0;
 }
 void EditBoxSetLimit(int id, int bytes) {
@@ -67,8 +67,8 @@ void EditBoxSetLimit(int id, int bytes) {
 }
 int EditBoxGetText(int id, char* out) {
     if (id < 0 || id >= kEditBoxes) return out[0] = 0;
-    memcpy(out, szEditText[id], kEditBoxSize);
-    out[kEditBoxSize - 1] = 0;
+    memcpy(out, szEditText[id], kEditBoxBytes);
+    out[kEditBoxSize] = 0;
     return static_cast<int>(strlen(out));
 }
 int EditBoxAppend(int id, const char* text) {
@@ -84,7 +84,7 @@ int EditBoxAppend(int id, const char* text) {
 #include "shell/gameinit.h"
 int iTexMouse = -1, iTexSystemIme = -1, iTexInterface = -1;
 int iTexEffect = -1, iTexExtEffect = -1, iTexSkill = -1, iTexItem = -1, iTexLoading = -1;
-char szItemDescText[kItemDescTextSize];
+char szItemDescText[kItemDescTextSize + 1];
 ScreenVertex aPortraitQuad[4];
 void EditBoxInit() {}
 void WindowLayoutLoad() {}

@@ -16,29 +16,37 @@
 
 #include <gtest/gtest.h>
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
+
 #include <cmath>
 #include <set>
 #include <vector>
 
 namespace {
 
-// The tables in their allocation order, with their sizes.
+// The blocks in their allocation order, with their sizes: the ten work tables (counted in
+// the byte total) and, right after the frame layer's four, its own two blocks (not counted).
 struct TableCase {
     void** block;
     size_t bytes;
+    bool counted;
 };
 std::vector<TableCase> Tables() {
     return {
-        {reinterpret_cast<void**>(&pSendQueue), 16384},
-        {reinterpret_cast<void**>(&pPacket), 16384},
-        {reinterpret_cast<void**>(&pRecvBuf), 65535},
-        {reinterpret_cast<void**>(&pFrameBuf), 65535},
-        {reinterpret_cast<void**>(&pActorTable), 1707200},
-        {reinterpret_cast<void**>(&pActorSlotMap), 9600},
-        {reinterpret_cast<void**>(&pGroundItemTable), 43200},
-        {reinterpret_cast<void**>(&pGroundItemSlotMap), 1000},
-        {reinterpret_cast<void**>(&pTargetMarkers), 4320},
-        {reinterpret_cast<void**>(&pSkillData), 58368},
+        {reinterpret_cast<void**>(&pSendQueue), 16384, true},
+        {reinterpret_cast<void**>(&pPacket), 16384, true},
+        {reinterpret_cast<void**>(&pRecvBuf), 65535, true},
+        {reinterpret_cast<void**>(&pFrameBuf), 65535, true},
+        {reinterpret_cast<void**>(&pRecvKept), 65535, false},
+        {reinterpret_cast<void**>(&pSendRest), 16388, false},
+        {reinterpret_cast<void**>(&pActorTable), 1707200, true},
+        {reinterpret_cast<void**>(&pActorSlotMap), 9600, true},
+        {reinterpret_cast<void**>(&pGroundItemTable), 43200, true},
+        {reinterpret_cast<void**>(&pGroundItemSlotMap), 1000, true},
+        {reinterpret_cast<void**>(&pTargetMarkers), 4320, true},
+        {reinterpret_cast<void**>(&pSkillData), 58368, true},
     };
 }
 
@@ -272,24 +280,21 @@ TEST_F(GameInitTest, WorkTablesInOrderWithTheirByteTotal) {
         EXPECT_NE(*t.block, nullptr);
         EXPECT_TRUE(gGiven.count(*t.block));
         sizes.push_back(t.bytes);
-        total += t.bytes;
+        if (t.counted) total += t.bytes;
     }
-    EXPECT_EQ(gSizes, sizes);
+    EXPECT_EQ(gSizes, sizes); // every block, the frame layer's own too, from the allocator
     EXPECT_EQ(total, 1987526u);
     EXPECT_EQ(dwWorkTableBytes, total);
-    // The frame layer's own blocks came with its four.
-    EXPECT_NE(pRecvKept, nullptr);
-    EXPECT_NE(pSendRest, nullptr);
 
     GameMemoryFree();
     for (const TableCase& t : Tables())
         EXPECT_EQ(*t.block, nullptr);
-    EXPECT_EQ(pRecvKept, nullptr);
     EXPECT_EQ(dwWorkTableBytes, 0u);
 }
 
-// Failing at table k: the set-up says so, exactly the k tables before stay (and are counted),
-// and the release gives them back; a second release finds nothing to do.
+// Failing at block k: the set-up says so, exactly the k blocks before stay (the tables among
+// them counted, and nothing more), and the release gives them back; a second release finds
+// nothing to do.
 TEST_F(GameInitTest, AllocationFailingAtEachTable) {
     const std::vector<TableCase> tables = Tables();
     for (int k = 0; k < static_cast<int>(tables.size()); ++k) {
@@ -302,7 +307,7 @@ TEST_F(GameInitTest, AllocationFailingAtEachTable) {
         for (int i = 0; i < static_cast<int>(tables.size()); ++i) {
             if (i < k) {
                 EXPECT_NE(*tables[i].block, nullptr);
-                before += tables[i].bytes;
+                if (tables[i].counted) before += tables[i].bytes;
                 held.insert(*tables[i].block);
             } else {
                 EXPECT_EQ(*tables[i].block, nullptr);
@@ -310,11 +315,10 @@ TEST_F(GameInitTest, AllocationFailingAtEachTable) {
         }
         EXPECT_EQ(held, gGiven); // everything handed out is held by a table
         EXPECT_EQ(dwWorkTableBytes, before);
-        EXPECT_EQ(pRecvKept != nullptr, k >= 4);
         GameMemoryFree();
         for (const TableCase& t : tables)
             EXPECT_EQ(*t.block, nullptr);
-        EXPECT_EQ(pRecvKept, nullptr);
+        EXPECT_EQ(dwWorkTableBytes, 0u);
         GameMemoryFree();
     }
 }
@@ -330,13 +334,43 @@ TEST_F(GameInitTest, ReleaseWithoutOrAfterAPartialSetUpIsSafe) {
     EXPECT_EQ(pHeadSetIndex[7], nullptr);
     EXPECT_EQ(pHelmetSetFrames, nullptr);
 
-    gFailAt = 6;
+    gFailAt = 8;
     EXPECT_EQ(GameDataInit(), 0u);
     GameMemoryFree();
     GameMemoryFree();
     // A whole set-up after a failed one works from a clean start.
     gCalls = 0, gFailAt = -1;
     EXPECT_EQ(GameDataInit(), 1u);
+}
+
+// A second set-up (as a test or a restart of the game objects makes) gives back every block
+// of the first before it makes its own: the work tables, the music player, the sprite sets,
+// the map's cell grid and the dialogue table. The leak checker of the sanitizer build sees
+// any block that lost its last pointer.
+TEST_F(GameInitTest, ASecondSetUpFreesWhatTheFirstMade) {
+    auto loaderBlocks = [] {
+        pMapCells = static_cast<BYTE*>(GlobalAlloc(GMEM_FIXED, 64));
+        pNpcClientData = static_cast<BYTE*>(GlobalAlloc(GMEM_FIXED, 64));
+        pBodySetIndex[2] = static_cast<BYTE*>(GlobalAlloc(GMEM_FIXED, 16));
+        pHeadSetFrames[7] = static_cast<BYTE*>(GlobalAlloc(GMEM_FIXED, 16));
+        pMonsterSetIndex[0] = static_cast<BYTE*>(GlobalAlloc(GMEM_FIXED, 16));
+        pHelmetSetFrames = static_cast<BYTE*>(GlobalAlloc(GMEM_FIXED, 16));
+        pEmotionSetIndex = static_cast<BYTE*>(GlobalAlloc(GMEM_FIXED, 16));
+    };
+    ASSERT_EQ(MusicPlayerInit(), 1u);
+    ASSERT_EQ(GameDataInit(), 1u);
+    loaderBlocks(); // what the loaders of the first run kept
+    ASSERT_EQ(MusicPlayerInit(), 1u);
+    ASSERT_EQ(GameDataInit(), 1u);
+    EXPECT_EQ(pMapCells, nullptr);
+    EXPECT_EQ(pNpcClientData, nullptr);
+    EXPECT_EQ(pBodySetIndex[2], nullptr);
+    EXPECT_EQ(pHelmetSetFrames, nullptr);
+    EXPECT_EQ(gSizes.size(), 2 * Tables().size()); // two sets of blocks were handed out
+#if defined(__SANITIZE_ADDRESS__)
+    EXPECT_EQ(__lsan_do_recoverable_leak_check(), 0) << "a block of the first set-up was lost";
+#endif
+    GameMemoryFree();
 }
 
 TEST_F(GameInitTest, StartValuesConstantsAndTemplates) {

@@ -194,6 +194,33 @@ TEST_F(StateMachineTest, LongTextsInTheBoxesAreCutToTheirFields) {
     EXPECT_STREQ(szPassword, "a_password");
 }
 
+// Every box filled to the largest limit keeps its terminator inside its own bytes (the last
+// box too, behind which the array ends); the item description likewise. Run under ASan, a
+// byte written past a buffer fails here.
+TEST_F(StateMachineTest, TextBuffersHoldTheirLimitAndTheTerminator) {
+    const std::string full(kEditBoxSize, 'x');
+    for (int id = 0; id < kEditBoxes; ++id) {
+        SCOPED_TRACE(id);
+        EditBoxClear(id);
+        EditBoxSetLimit(id, kEditBoxSize);
+        EXPECT_EQ(EditBoxAppend(id, full.substr(0, kEditBoxSize - 1).c_str()), kEditBoxSize - 1);
+        EXPECT_EQ(EditBoxAppend(id, "y"), kEditBoxSize);
+        EXPECT_EQ(EditBoxAppend(id, "z"), -1);
+        EXPECT_EQ(szEditText[id][kEditBoxSize], 0);
+        char out[kEditBoxBytes];
+        EXPECT_EQ(EditBoxGetText(id, out), kEditBoxSize);
+        EXPECT_EQ(std::string(out), full.substr(0, kEditBoxSize - 1) + "y");
+        // The display copy of a full box is its text without the caret.
+        memcpy(szEditShow[id], out, sizeof out);
+        EXPECT_EQ(strlen(szEditShow[id]), static_cast<size_t>(kEditBoxSize));
+        EditBoxClear(id);
+    }
+    memset(szItemDescText, 'd', kItemDescTextSize);
+    szItemDescText[kItemDescTextSize] = 0;
+    EXPECT_EQ(strlen(szItemDescText), static_cast<size_t>(kItemDescTextSize));
+    memset(szItemDescText, 0, sizeof szItemDescText);
+}
+
 // ---- Login wait ------------------------------------------------------------------------
 
 TEST_F(StateMachineTest, LoginWaitOutcomes) {
@@ -329,6 +356,52 @@ TEST_F(StateMachineTest, TheGameServerWaitGivesUpAfterSixHundredTicks) {
     EXPECT_EQ(CursorRefreshes(), 1);
 }
 
+// A wait entered by a button before any tick of the screen in between still counts from 0:
+// the answer that ends one wait comes late in it, and the next wait's button is pressed at
+// once (the connect on the server list, the delete confirmed on the select screen).
+TEST_F(StateMachineTest, EveryWaitCountsFromZeroWhereItBegins) {
+    struct Case {
+        const char* name;
+        DWORD phase, firstWait;
+        DWORD answer, answerTick; // the answer that ends the first wait, and its tick
+        DWORD screen;             // the screen the answer leads to
+        DWORD secondWait, limit;  // the wait its button enters at once, and its time limit
+    } cases[] = {
+        {"server list late in the login wait", PHASE_LOGIN, STATE_LOGIN_WAIT, kReplyAccepted, 561,
+         STATE_SERVER_LIST, STATE_SERVER_WAIT, kServerWaitTicks},
+        {"character list late in its wait", PHASE_CHARACTER, STATE_CHAR_LIST_WAIT, 2, 1700,
+         STATE_CHAR_SELECT, STATE_CHAR_DELETE_WAIT, kCharAnswerWaitTicks},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        StateGlobalsReset();
+        Enter(c.phase, c.firstWait);
+        iLinkState = LINK_CONNECTING;
+        iServerCount = 1;
+        strcpy(aCharacterSlots[0].m_szName, "Hero");
+        aCharacterSlots[0].m_bySex = 1;
+        if (c.phase == PHASE_CHARACTER) {
+            iLinkState = LINK_CONNECTED;
+            iReplyCode = 1; // the list asked for
+        }
+        Tick(static_cast<int>(c.answerTick - 1));
+        ASSERT_EQ(iClientState, c.firstWait);
+        iReplyCode = c.answer;
+        Tick();
+        ASSERT_EQ(iClientState, c.screen);
+        // The button, as its screen's handler acts, before the next tick.
+        iReplyCode = 0;
+        iClientState = c.secondWait;
+        Tick(static_cast<int>(c.limit - 1));
+        EXPECT_EQ(iClientState, c.secondWait) << "the wait has its whole time";
+        EXPECT_EQ(iWaitTicks, c.limit - 1);
+        Tick();
+        EXPECT_EQ(iClientPhase, static_cast<DWORD>(PHASE_LOGIN));
+        EXPECT_EQ(iClientState, static_cast<DWORD>(STATE_LOGIN_MESSAGE));
+        EXPECT_STREQ(szMsgBoxText, "L152");
+    }
+}
+
 TEST_F(StateMachineTest, AReconnectThatCannotStartShowsLine140) {
     iServerIndex = 0; // the record holds no address
     iChatLineCount = 9;
@@ -361,8 +434,8 @@ TEST_F(StateMachineTest, TheCharacterListIsAskedForAgainEveryThreeHundredTicks) 
     EXPECT_EQ(want.size(), 24u); // the first request and again at 300, 600, ... 1500
     EXPECT_EQ(iClientPhase, static_cast<DWORD>(PHASE_CHARACTER));
     CursorRefreshes();
-    Tick();
-    EXPECT_EQ(iWaitTicks, 1800u);
+    Tick(); // the 1800th count gives up; the box that follows counts nothing
+    EXPECT_EQ(iWaitTicks, 0u);
     EXPECT_EQ(Queued(), want); // none at 1800: the wait is over
     EXPECT_EQ(iClientPhase, static_cast<DWORD>(PHASE_LOGIN));
     EXPECT_EQ(iClientState, static_cast<DWORD>(STATE_LOGIN_MESSAGE));

@@ -217,7 +217,7 @@ void LobbyTest::PressCreate(int slot, const char* name) {
     ASSERT_EQ(iClientState, static_cast<DWORD>(STATE_CHAR_CREATE));
     // The first option of body type 0 (class 1, body model 1), a name, and create.
     EditBoxAppend(EDIT_CHAR_NAME, name);
-    char text[kEditBoxSize];
+    char text[kEditBoxBytes];
     EditBoxGetText(EDIT_CHAR_NAME, text);
     memset(r.m_szName, 0, sizeof r.m_szName);
     memcpy(r.m_szName, text, strnlen(text, sizeof r.m_szName - 1));
