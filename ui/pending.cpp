@@ -1,7 +1,6 @@
 // Stand-ins for the interface calls whose real versions are not written yet.
 #include "ui/ui.h"
 #include "ui/chat.h"
-#include "ui/edit_box.h"
 #include "ui/interface_sprites.h"
 #include "ui/keyboard.h"
 #include "ui/lobby.h"
@@ -47,44 +46,10 @@ ChatLineRecord aChatLine[kChatLines];
 int iChatWrite, iChatOldest, iChatView, iChatLineCount, iChatThumb;
 BYTE aKeyDown[256];
 ScreenQuad* pSprDesktop;
-char szEditText[kEditBoxes][kEditBoxBytes];
-int aEditBytes[kEditBoxes];
-int aEditLimit[kEditBoxes] = {512, 512, 512, 512, 512, 512, 512};
-char szEditShow[kEditBoxes][kEditBoxBytes];
-int aEditShowLen[kEditBoxes];
-int iEditActive;
-DWORD bEditEnable;
-const char szCaret[] = "_";
-// The edit boxes hold and hand back text so that the screens' steps can be driven before the
-// boxes are built; ids outside 0..6 do nothing.
-void EditBoxClear(int id) {
-    if (id < 0 || id >= kEditBoxes) return;
-    memset(szEditText[id], 0, kEditBoxBytes);
-    aEditBytes[id] = 0;
-}
-void EditBoxSetLimit(int id, int bytes) {
-    if (id >= 0 && id < kEditBoxes) aEditLimit[id] = bytes >= 0 && bytes <= 512 ? bytes : 512;
-}
-int EditBoxGetText(int id, char* out) {
-    if (id < 0 || id >= kEditBoxes) return out[0] = 0;
-    memcpy(out, szEditText[id], kEditBoxBytes);
-    out[kEditBoxSize] = 0;
-    return static_cast<int>(strlen(out));
-}
-int EditBoxAppend(int id, const char* text) {
-    if (id < 0 || id >= kEditBoxes) return -1;
-    size_t n = strlen(text);
-    if (aEditBytes[id] + n > static_cast<size_t>(aEditLimit[id])) return -1;
-    memcpy(szEditText[id] + aEditBytes[id], text, n);
-    aEditBytes[id] += static_cast<int>(n);
-    szEditText[id][aEditBytes[id]] = 0;
-    return aEditBytes[id];
-}
 // Values the game initialisation sets, declared with it until their windows are built.
 #include "shell/gameinit.h"
 int iTexMouse = -1, iTexSystemIme = -1, iTexInterface = -1;
 int iTexEffect = -1, iTexExtEffect = -1, iTexSkill = -1, iTexItem = -1, iTexLoading = -1;
 char szItemDescText[kItemDescTextSize + 1];
 ScreenVertex aPortraitQuad[4];
-void EditBoxInit() {}
 void WindowLayoutLoad() {}
