@@ -20,6 +20,7 @@ void MusicOnGraphEvent() {}
 DWORD SnapshotCapture() { return 0; }
 void SnapshotUpload() {}
 void MusicPlay(const char*) {}
+void MusicStop() {}
 
 // The scene objects' own records, made and freed so that the scene set-up runs in its order;
 // their behaviour comes with each object.

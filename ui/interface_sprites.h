@@ -5,3 +5,5 @@
 
 // The logo or login background picture, over the whole screen (null until the set exists).
 extern ScreenQuad* pSprDesktop;
+// The background of speech balloons and of the notice banner (null until the set exists).
+extern ScreenQuad* pSprBalloon;

@@ -1,9 +1,9 @@
 // Stand-ins for the interface calls whose real versions are not written yet.
 #include "ui/ui.h"
-#include "ui/chat.h"
 #include "ui/interface_sprites.h"
 #include "ui/keyboard.h"
 #include "ui/lobby.h"
+#include "ui/personal_shop.h"
 #include <cstring>
 
 int iMouseX, iMouseY, iMouseOldX, iMouseOldY;
@@ -36,14 +36,11 @@ void ImeStartComposition() {}
 void ImeEndComposition() {}
 void ImeComposition(WPARAM, LPARAM) {}
 LRESULT ImeNotify(HWND, WPARAM, LPARAM) { return 0; }
-void ChatLineAdd(const char*, int) {}
 char szMsgBoxText[kMsgBoxTextSize];
 char szErrorText[kErrorTextSize];
 void WindowOpen(int) {}
 int iLobbyButton;
 void LobbyFrameRender() {}
-ChatLineRecord aChatLine[kChatLines];
-int iChatWrite, iChatOldest, iChatView, iChatLineCount, iChatThumb;
 BYTE aKeyDown[256];
 ScreenQuad* pSprDesktop;
 // Values the game initialisation sets, declared with it until their windows are built.
@@ -53,3 +50,8 @@ int iTexEffect = -1, iTexExtEffect = -1, iTexSkill = -1, iTexItem = -1, iTexLoad
 char szItemDescText[kItemDescTextSize + 1];
 ScreenVertex aPortraitQuad[4];
 void WindowLayoutLoad() {}
+// The own personal shop, until the shop windows are built.
+int iPersonalShopState;
+int aPersonalShopSlot[kPersonalShopRows] = {-1, -1, -1, -1, -1, -1, -1, -1};
+DWORD aPersonalShopPrice[kPersonalShopRows];
+ScreenQuad* pSprBalloon;

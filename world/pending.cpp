@@ -48,3 +48,13 @@ DWORD SkillDataLoad() { return 0; }
 DWORD NpcClientDataLoad() { return 0; }
 DWORD ItemSkillTablesLoad() { return 0; }
 DWORD HelmetSpriteSetLoad() { return 0; }
+// The chat's seam into the actor and map tables: no actor and no map names until they exist.
+DWORD ActorSpeakerName(WORD, char* name, size_t size) {
+    if (name && size) name[0] = 0;
+    return 0;
+}
+void ActorBalloonSet(WORD, const char*, int, int, int) {}
+WORD OwnActorStatus() { return 0; }
+DWORD OwnActorPosition(float*, float*) { return 0; }
+int iMapNumber;
+DWORD MapNamesGet(int, const char**, const char**) { return 0; }
