@@ -102,14 +102,17 @@ TEST_F(ChatLogTest, AFolderThatCannotBeWrittenIsReported) {
     EXPECT_EQ(aChatLine[(iChatWrite + 255) % 256].m_dwColor, 0x12FF00u);
     EXPECT_EQ(dir_.Read("ChatLog"), "not a folder");
 
-    // A program folder whose name is too long for a path reports the same way.
+    // A program folder whose name no file system takes reports the same way.
     memset(szCurrentDir, 'd', sizeof szCurrentDir - 1);
     szCurrentDir[sizeof szCurrentDir - 1] = 0;
     RingClear();
     ChatLineAdd("words", 0);
     Save();
-    ASSERT_EQ(RingTexts().size(), 2u + (5 + 255 + 29 + 12 - 1) / 70);
-    EXPECT_EQ(RingTexts()[1].substr(0, 12), "cannot save ");
+    std::string shown;
+    for (const std::string& line : RingTexts())
+        shown += line;
+    EXPECT_EQ(shown,
+              "wordscannot save " + std::string(szCurrentDir) + "\\ChatLog\\Chat20260309_1.txt");
 }
 
 } // namespace
