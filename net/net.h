@@ -255,6 +255,17 @@ void KeepAlivePlayCount(WORD ownActorId);
 // to the first ping's count); while a map loads it counts as a pong.
 void KeepAliveServerPing();
 
+// ---- In-game requests -------------------------------------------------------------------
+// Every in-game request: u32 CM_GAME, u32 its code, then mostly u16 wOwnActorId and the body.
+// Each builder queues nothing outside STATE_PLAY or without an own id (0xFFFF).
+constexpr DWORD CM_GAME = 50;
+enum : DWORD {
+    CM_CHAT = 100, // u16 own id, u16 len, len bytes of text (no NUL): 12 + len bytes
+};
+constexpr int kGameRequestHeader = 8;
+// A chat line of len bytes (at most what the packet holds; a longer one is not sent).
+void ReqChat(const char* text, int len);
+
 // ---- Owned by the play state machine, declared here until its header carries it --------
 extern DWORD bWorldEntered; // 1 once the world data arrived; every close of the game link clears it
 

@@ -15,6 +15,8 @@ void TestClockSet(DWORD ms);
 void TestClockAdvance(DWORD ms);
 const std::vector<DWORD>& TestSleeps();  // the arguments of every Sleep since the clock went manual
 void TestSleepsClear();
+// GetLocalTime returns this from now on; null goes back to the real local time.
+void TestLocalTimeSet(const SYSTEMTIME* st);
 // Called by every Sleep once it is recorded (manual clock) or before it waits; null: none.
 void TestSleepHook(void (*hook)(DWORD ms));
 

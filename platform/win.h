@@ -265,6 +265,17 @@ UINT timeSetEvent(UINT period, UINT resolution, LPTIMECALLBACK proc, uintptr_t u
 // the callback itself, it only stops later calls.
 MMRESULT timeKillEvent(UINT id);
 void Sleep(DWORD ms);
+struct SYSTEMTIME {
+    WORD wYear;
+    WORD wMonth;  // 1..12
+    WORD wDayOfWeek;  // 0 Sunday
+    WORD wDay;
+    WORD wHour;
+    WORD wMinute;
+    WORD wSecond;
+    WORD wMilliseconds;
+};
+void GetLocalTime(SYSTEMTIME* st);  // the local date and time
 
 // ---- COM -------------------------------------------------------------------------------
 HRESULT CoInitialize(void* reserved);  // S_OK the first time, S_FALSE when already done

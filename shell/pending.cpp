@@ -7,3 +7,5 @@
 
 // The play frame counts its logic steps here; until it is built every frame is one step.
 int iFrameTicks = 1;
+// The music table of the play states; until they are built only the pre-game music is named.
+char aMapMusic[kMapMusicEntries][64] = {"00.mp3"};

@@ -69,6 +69,11 @@ constexpr DWORD kCharListRepeatTicks = 300;  // the list is asked for again this
 constexpr DWORD kCharAnswerWaitTicks = 1800; // creation and deletion answers
 constexpr DWORD kLoginDelayTicks = 300;      // a new log-in attempt needs this many
 
+// ---- Play (placeholders until the play states are built) -------------------------------
+// The music files of the "BGM" folder: entry 0 the pre-game music, entry m + 1 that of map m.
+constexpr int kMapMusicEntries = 34;
+extern char aMapMusic[kMapMusicEntries][64];
+
 // ---- The tick --------------------------------------------------------------------------
 void MainTick();       // one tick: the common steps, then the phase's and state's own work
 void KeyStatesReset(); // all keys up, at every change of screen

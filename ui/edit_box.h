@@ -26,7 +26,19 @@ extern int iEditActive;
 extern DWORD bEditEnable;    // 1 while typed text goes into the active box
 extern const char szCaret[]; // "_"
 
+// Ids outside 0..6 do nothing (and read as an empty box).
+void EditBoxInit();                          // every limit 512, every text and length cleared
 void EditBoxClear(int id);                   // the text (all of it) and its length; not the copy
 void EditBoxSetLimit(int id, int bytes);     // 0..512, anything else 512
 int EditBoxGetText(int id, char* out);       // copies the text and its NUL (kEditBoxBytes)
 int EditBoxAppend(int id, const char* text); // the new length, or -1 (nothing appended)
+// Removes the last character (two bytes when the last byte is a Big5 trail byte); the new
+// length, or -1 when the box was empty.
+int EditBoxBackspace(int id);
+// Makes id the active box: the box that was active shows its text without the caret; the new
+// one is emptied (clear 1, display "_") or shows its text and the caret.
+void EditBoxActivate(int id, int clear);
+// Rebuilds a display copy from the box's text: the text, then the caret when caret is 1 and
+// the display length (aEditShowLen) is below 512. The routines that edit the active box
+// (typing, backspace, the history keys) set the display length and call this.
+void EditBoxShowRebuild(int id, int caret);

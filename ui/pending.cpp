@@ -5,6 +5,7 @@
 #include "ui/interface_sprites.h"
 #include "ui/keyboard.h"
 #include "ui/lobby.h"
+#include "ui/personal_shop.h"
 #include "ui/window_manager.h"
 #include <cstring>
 
@@ -34,52 +35,15 @@ void ImeStartComposition() {}
 void ImeEndComposition() {}
 void ImeComposition(WPARAM, LPARAM) {}
 LRESULT ImeNotify(HWND, WPARAM, LPARAM) { return 0; }
-void ChatLineAdd(const char*, int) {}
 char szMsgBoxText[kMsgBoxTextSize];
 char szErrorText[kErrorTextSize];
 int iLobbyButton;
 void LobbyFrameRender() {}
-ChatLineRecord aChatLine[kChatLines];
-int iChatWrite, iChatOldest, iChatView, iChatLineCount, iChatThumb;
 BYTE aKeyDown[256];
-char szEditText[kEditBoxes][kEditBoxBytes];
-int aEditBytes[kEditBoxes];
-int aEditLimit[kEditBoxes] = {512, 512, 512, 512, 512, 512, 512};
-char szEditShow[kEditBoxes][kEditBoxBytes];
-int aEditShowLen[kEditBoxes];
-int iEditActive;
-DWORD bEditEnable;
-const char szCaret[] = "_";
-// The edit boxes hold and hand back text so that the screens' steps can be driven before the
-// boxes are built; ids outside 0..6 do nothing.
-void EditBoxClear(int id) {
-    if (id < 0 || id >= kEditBoxes) return;
-    memset(szEditText[id], 0, kEditBoxBytes);
-    aEditBytes[id] = 0;
-}
-void EditBoxSetLimit(int id, int bytes) {
-    if (id >= 0 && id < kEditBoxes) aEditLimit[id] = bytes >= 0 && bytes <= 512 ? bytes : 512;
-}
-int EditBoxGetText(int id, char* out) {
-    if (id < 0 || id >= kEditBoxes) return out[0] = 0;
-    memcpy(out, szEditText[id], kEditBoxBytes);
-    out[kEditBoxSize] = 0;
-    return static_cast<int>(strlen(out));
-}
-int EditBoxAppend(int id, const char* text) {
-    if (id < 0 || id >= kEditBoxes) return -1;
-    size_t n = strlen(text);
-    if (aEditBytes[id] + n > static_cast<size_t>(aEditLimit[id])) return -1;
-    memcpy(szEditText[id] + aEditBytes[id], text, n);
-    aEditBytes[id] += static_cast<int>(n);
-    szEditText[id][aEditBytes[id]] = 0;
-    return aEditBytes[id];
-}
 // Values the game initialisation sets, declared with it until their windows are built.
 #include "shell/gameinit.h"
 char szItemDescText[kItemDescTextSize + 1];
 ScreenVertex aPortraitQuad[4];
-void EditBoxInit() {}
 // The windows show their frame until their own painters are written; their clicks do nothing.
 void CnltShortCutDraw() { WindowFrameDraw(CnltShortCut, 0); }
 void CnltStateDraw(DWORD bWindowNotTop) { WindowFrameDraw(CnltState, bWindowNotTop); }
@@ -153,13 +117,11 @@ int iPartyRowSel = -1, iFriendRowSel = -1;
 WORD wPartyCountSeen;
 int bItemDescOpen, iItemDescIcon, iItemDescLen, iItemDescLines;
 int iWalkRepeat, bRepeatWait;
-// The keyboard goes to the box; the display copies are the text boxes' own business.
-void EditBoxActivate(int id, int clear) {
-    if (id < 0 || id >= kEditBoxes) return;
-    if (clear) EditBoxClear(id);
-    iEditActive = id;
-}
 float fLoadPercent, fLoadTarget;
 char szLoadingText[kLoadingTextSize];
 void LoadingScreenRender(float) {}
 void LoadingSnapshotRender(float) {}
+// The own personal shop, until the shop windows are built.
+int iPersonalShopState;
+int aPersonalShopSlot[kPersonalShopRows] = {-1, -1, -1, -1, -1, -1, -1, -1};
+DWORD aPersonalShopPrice[kPersonalShopRows];

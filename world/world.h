@@ -87,3 +87,20 @@ DWORD HelmetSpriteSetLoad(); // world/sprite_set.h
 #include "world/actor.h"
 #include "world/data_tables.h"
 #include "world/sprite_set.h"
+
+// ---- What the chat reads and writes of the actor and map tables -------------------------
+#include "world/map.h"
+
+#include <cstddef>
+
+// The name of the live actor with that id (found as ActorSlotFind finds it; slot 0 is no
+// actor): 1 and m_szName, cut to size - 1 bytes and terminated; 0 when there is none.
+DWORD ActorSpeakerName(WORD id, char* name, size_t size);
+// The speech balloon of the live actor with that id: m_szSpeech cleared and set to the
+// message (at most 255 bytes and the NUL), m_iSpeechLen = len, m_iSpeechLines = lines,
+// m_iSpeechTime = time (frames). Nothing when there is no such actor.
+void ActorBalloonSet(WORD id, const char* message, int len, int lines, int time);
+WORD OwnActorStatus();                      // the own actor's m_wStatus; 0 while there is none
+DWORD OwnActorPosition(float* x, float* z); // its m_fX and m_fY: 1, or 0 while there is none
+// The map table's m_szName and m_szFile of the map: 1, or 0 outside 0..33.
+DWORD MapNamesGet(int map, const char** name, const char** file);

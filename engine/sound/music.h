@@ -5,3 +5,5 @@
 
 // Plays the file at path (at most 259 characters) in a loop, replacing what played before.
 void MusicPlay(const char* path);
+// Stops the track that plays, if any.
+void MusicStop();

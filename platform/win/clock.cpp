@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <ctime>
 #include <condition_variable>
 #include <map>
 #include <memory>
@@ -53,6 +54,44 @@ const std::vector<DWORD>& TestSleeps() { return gSleeps; }
 void TestSleepsClear() {
     std::lock_guard<std::mutex> lock(gSleepsMutex);
     gSleeps.clear();
+}
+
+// ---- Local date and time ---------------------------------------------------------------
+namespace {
+std::mutex gLocalTimeMutex;
+bool gLocalTimeFixed = false;
+SYSTEMTIME gLocalTime{};
+}  // namespace
+
+void GetLocalTime(SYSTEMTIME* st) {
+    if (!st) return;
+    {
+        std::lock_guard<std::mutex> lock(gLocalTimeMutex);
+        if (gLocalTimeFixed) {
+            *st = gLocalTime;
+            return;
+        }
+    }
+    using namespace std::chrono;
+    const auto now = system_clock::now();
+    const std::time_t t = system_clock::to_time_t(now);
+    std::tm tm{};
+    localtime_r(&t, &tm);
+    st->wYear = static_cast<WORD>(tm.tm_year + 1900);
+    st->wMonth = static_cast<WORD>(tm.tm_mon + 1);
+    st->wDayOfWeek = static_cast<WORD>(tm.tm_wday);
+    st->wDay = static_cast<WORD>(tm.tm_mday);
+    st->wHour = static_cast<WORD>(tm.tm_hour);
+    st->wMinute = static_cast<WORD>(tm.tm_min);
+    st->wSecond = static_cast<WORD>(tm.tm_sec);
+    st->wMilliseconds =
+        static_cast<WORD>(duration_cast<milliseconds>(now.time_since_epoch()).count() % 1000);
+}
+
+void TestLocalTimeSet(const SYSTEMTIME* st) {
+    std::lock_guard<std::mutex> lock(gLocalTimeMutex);
+    gLocalTimeFixed = st != nullptr;
+    if (st) gLocalTime = *st;
 }
 
 // ---- Timer resolution ------------------------------------------------------------------

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -150,4 +151,46 @@ TEST_F(ActorTableTest, ReEntryWithAnotherIdLeavesTheSavedRecordUnused) {
     OwnActorSave();
     EXPECT_EQ(stSavedOwnActor.m_bUsed, 0);
     EXPECT_EQ(OwnActorRestore(44), kActorNone);
+}
+
+TEST_F(ActorTableTest, ChatReachesOnlyLiveActors) {
+    ActorRecord& a = Live(4, 77);
+    memcpy(a.m_szName, "ABCDEFGHIJKLMNOP", kActorNameBytes); // a full name, no terminator
+    char name[32];
+    ASSERT_EQ(ActorSpeakerName(77, name, sizeof name), 1u);
+    EXPECT_STREQ(name, "ABCDEFGHIJKLMNOP");
+    ASSERT_EQ(ActorSpeakerName(77, name, 5), 1u);
+    EXPECT_STREQ(name, "ABCD") << "cut to the caller's buffer";
+    EXPECT_EQ(ActorSpeakerName(78, name, sizeof name), 0u);
+    EXPECT_STREQ(name, "");
+
+    const std::string longText(400, 'x');
+    ActorBalloonSet(77, longText.c_str(), 255, 9, 300);
+    EXPECT_EQ(strlen(a.m_szSpeech), 255u) << "the balloon keeps its terminator";
+    EXPECT_EQ(a.m_iSpeechLines, 9);
+    EXPECT_EQ(a.m_iSpeechTime, 300);
+    a.m_bPresent = 0; // leaving
+    ActorBalloonSet(77, "late", 4, 1, 10);
+    EXPECT_EQ(a.m_iSpeechLen, 255) << "an actor that is leaving gets no balloon";
+
+    float x = 0, z = 0;
+    wOwnActorSlot = 9999;
+    EXPECT_EQ(OwnActorPosition(&x, &z), 0u);
+    EXPECT_EQ(OwnActorStatus(), 0);
+    ActorRecord& own = Live(2, 5);
+    own.m_fX = 12.5f;
+    own.m_fY = 40.0f;
+    own.m_wStatus = 0x20;
+    wOwnActorSlot = 2;
+    ASSERT_EQ(OwnActorPosition(&x, &z), 1u);
+    EXPECT_EQ(x, 12.5f);
+    EXPECT_EQ(z, 40.0f);
+    EXPECT_EQ(OwnActorStatus(), 0x20);
+    wOwnActorSlot = 9999;
+
+    const char *mapName = nullptr, *mapFile = nullptr;
+    ASSERT_EQ(MapNamesGet(10, &mapName, &mapFile), 1u);
+    EXPECT_STREQ(mapFile, "10ArminVillage");
+    EXPECT_EQ(MapNamesGet(34, &mapName, &mapFile), 0u);
+    EXPECT_EQ(MapNamesGet(-1, &mapName, &mapFile), 0u);
 }
