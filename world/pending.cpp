@@ -1,9 +1,7 @@
 // Stand-ins for the world calls whose real versions are not written yet (none are called yet).
 #include "world/world.h"
-#include "world/effect_presets.h"
 #include "world/follow_camera.h"
 
-void FxLoginMotes() {}
 BYTE* pMapCells;
 ActorTint stHitFlashTint;
 ActorTint aStatusTint[16];
