@@ -9,6 +9,7 @@
 
 DWORD SoundInit(HWND) { return 0; }
 void SoundRelease() {}
+void SoundPlay(int, DWORD) {}
 DWORD MixerOpen(int, HWND) { return 0; }
 DWORD MixerGetVolume(int*, int*) { return 1; }
 void MixerSetVolume(int, int) {}

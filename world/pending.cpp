@@ -1,10 +1,8 @@
 // Stand-ins for the world calls whose real versions are not written yet (none are called yet).
 #include "world/world.h"
-#include "world/effect_presets.h"
 #include "world/follow_camera.h"
 #include "world/map_environment.h"
 
-void FxLoginMotes() {}
 ActorTint stHitFlashTint;
 ActorTint aStatusTint[16];
 DWORD aTargetColor[kTargetColors];
