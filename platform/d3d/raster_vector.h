@@ -153,10 +153,16 @@ struct W16 {
 RV_INLINE __m256i P16(int v) {
     return _mm256_set1_epi16(static_cast<short>(v));
 }
-#define RV_W16(expr)                                                                               \
-    W16 r;                                                                                         \
-    for (int k = 0; k < 2; ++k)                                                                    \
-        r.p[k] = expr;                                                                             \
+#define RV_W16(expr)                                                                           \
+    W16 r;                                                                                     \
+    {                                                                                          \
+        constexpr int k = 0;                                                                   \
+        r.p[k] = expr;                                                                         \
+    }                                                                                          \
+    {                                                                                          \
+        constexpr int k = 1;                                                                   \
+        r.p[k] = expr;                                                                         \
+    }                                                                                          \
     return r;
 RV_INLINE W16 operator+(W16 a, W16 b){RV_W16(_mm256_add_epi16(a.p[k], b.p[k]))} RV_INLINE W16
 operator*(W16 a, W16 b){RV_W16(_mm256_mullo_epi16(a.p[k], b.p[k]))} RV_INLINE W16
@@ -209,10 +215,24 @@ struct W16 {
 RV_INLINE __m128i P16(int v) {
     return _mm_set1_epi16(static_cast<short>(v));
 }
-#define RV_W16(expr)                                                                               \
-    W16 r;                                                                                         \
-    for (int k = 0; k < 4; ++k)                                                                    \
-        r.p[k] = expr;                                                                             \
+#define RV_W16(expr)                                                                           \
+    W16 r;                                                                                     \
+    {                                                                                          \
+        constexpr int k = 0;                                                                   \
+        r.p[k] = expr;                                                                         \
+    }                                                                                          \
+    {                                                                                          \
+        constexpr int k = 1;                                                                   \
+        r.p[k] = expr;                                                                         \
+    }                                                                                          \
+    {                                                                                          \
+        constexpr int k = 2;                                                                   \
+        r.p[k] = expr;                                                                         \
+    }                                                                                          \
+    {                                                                                          \
+        constexpr int k = 3;                                                                   \
+        r.p[k] = expr;                                                                         \
+    }                                                                                          \
     return r;
 RV_INLINE W16 operator+(W16 a, W16 b){RV_W16(_mm_add_epi16(a.p[k], b.p[k]))} RV_INLINE W16
 operator*(W16 a, W16 b){RV_W16(_mm_mullo_epi16(a.p[k], b.p[k]))} RV_INLINE W16
