@@ -153,16 +153,16 @@ struct W16 {
 RV_INLINE __m256i P16(int v) {
     return _mm256_set1_epi16(static_cast<short>(v));
 }
-#define RV_W16(expr)                                                                           \
-    W16 r;                                                                                     \
-    {                                                                                          \
-        constexpr int k = 0;                                                                   \
-        r.p[k] = expr;                                                                         \
-    }                                                                                          \
-    {                                                                                          \
-        constexpr int k = 1;                                                                   \
-        r.p[k] = expr;                                                                         \
-    }                                                                                          \
+#define RV_W16(expr)                                                                               \
+    W16 r;                                                                                         \
+    {                                                                                              \
+        constexpr int k = 0;                                                                       \
+        r.p[k] = expr;                                                                             \
+    }                                                                                              \
+    {                                                                                              \
+        constexpr int k = 1;                                                                       \
+        r.p[k] = expr;                                                                             \
+    }                                                                                              \
     return r;
 RV_INLINE W16 operator+(W16 a, W16 b){RV_W16(_mm256_add_epi16(a.p[k], b.p[k]))} RV_INLINE W16
 operator*(W16 a, W16 b){RV_W16(_mm256_mullo_epi16(a.p[k], b.p[k]))} RV_INLINE W16
@@ -215,24 +215,24 @@ struct W16 {
 RV_INLINE __m128i P16(int v) {
     return _mm_set1_epi16(static_cast<short>(v));
 }
-#define RV_W16(expr)                                                                           \
-    W16 r;                                                                                     \
-    {                                                                                          \
-        constexpr int k = 0;                                                                   \
-        r.p[k] = expr;                                                                         \
-    }                                                                                          \
-    {                                                                                          \
-        constexpr int k = 1;                                                                   \
-        r.p[k] = expr;                                                                         \
-    }                                                                                          \
-    {                                                                                          \
-        constexpr int k = 2;                                                                   \
-        r.p[k] = expr;                                                                         \
-    }                                                                                          \
-    {                                                                                          \
-        constexpr int k = 3;                                                                   \
-        r.p[k] = expr;                                                                         \
-    }                                                                                          \
+#define RV_W16(expr)                                                                               \
+    W16 r;                                                                                         \
+    {                                                                                              \
+        constexpr int k = 0;                                                                       \
+        r.p[k] = expr;                                                                             \
+    }                                                                                              \
+    {                                                                                              \
+        constexpr int k = 1;                                                                       \
+        r.p[k] = expr;                                                                             \
+    }                                                                                              \
+    {                                                                                              \
+        constexpr int k = 2;                                                                       \
+        r.p[k] = expr;                                                                             \
+    }                                                                                              \
+    {                                                                                              \
+        constexpr int k = 3;                                                                       \
+        r.p[k] = expr;                                                                             \
+    }                                                                                              \
     return r;
 RV_INLINE W16 operator+(W16 a, W16 b){RV_W16(_mm_add_epi16(a.p[k], b.p[k]))} RV_INLINE W16
 operator*(W16 a, W16 b){RV_W16(_mm_mullo_epi16(a.p[k], b.p[k]))} RV_INLINE W16
@@ -395,35 +395,42 @@ template <Format F> RV_INLINE U DitherAt(int x, int y) {
 
 // ---- Sampling --------------------------------------------------------------------------
 
-// Eight samples at u + du * lane, v + dv * lane (16.16, the half texel of a bilinear sample
-// already taken off); the lanes from n on are not sampled.
-RV_INLINE U Fetch(const Sampler& s, int64_t u, int64_t du, int64_t v, int64_t dv, int n) {
-    constexpr int64_t kRange = int64_t{1} << 30;
-    auto fits = [&](int64_t a, int64_t d) {
-        const int64_t b = a + d * (kLanes - 1);
-        return a > -kRange && a < kRange && b > -kRange && b < kRange;
-    };
-    const bool wrapU = s.wrapU && s.maskU >= 0, wrapV = s.wrapV && s.maskV >= 0;
-    const bool vector = s.pitch < 32768 && s.height < 32768 &&
-                        (wrapU || (!s.wrapU && fits(u, du))) &&
-                        (wrapV || (!s.wrapV && fits(v, dv)));
-    if (!vector) {
-        alignas(32) uint32_t out[kLanes] = {};
-        for (int j = 0; j < n; ++j)
-            out[j] = s.filter == FilterLinear ? SampleLinear(s, u + du * j, v + dv * j)
-                                              : SamplePoint(s, u + du * j, v + dv * j);
-        U r;
-        memcpy(&r, out, sizeof r);
-        return r;
+// A sampler as the vector spans read it, with what can be decided once per span.
+struct VSampler {
+    Sampler s;
+    bool usable;         // the lanes can address it in 32 bits at all
+    bool clampU, clampV; // clamped axes, whose coordinates must stay within 32 bits
+    bool wrapU, wrapV;   // wrapped axes of a power-of-two size
+    bool pow2;           // rows a power of two of texels apart
+    int shift;
+    void Init(const Sampler& from) {
+        s = from;
+        wrapU = s.wrapU && s.maskU >= 0, wrapV = s.wrapV && s.maskV >= 0;
+        clampU = !s.wrapU, clampV = !s.wrapV;
+        usable = s.pitch > 0 && s.pitch < 32768 && s.height < 32768 && (wrapU || clampU) &&
+                 (wrapV || clampV);
+        pow2 = (s.pitch & (s.pitch - 1)) == 0;
+        shift = pow2 ? __builtin_ctz(static_cast<unsigned>(s.pitch)) : 0;
     }
-    const I Uc = AsI(Ramp(static_cast<uint32_t>(u), static_cast<uint32_t>(du)));
-    const I Vc = AsI(Ramp(static_cast<uint32_t>(v), static_cast<uint32_t>(dv)));
+    // Whether the lanes can sample coordinates from u, v to u + du * count, v + dv * count.
+    bool Vector(int64_t u, int64_t du, int64_t v, int64_t dv, int count) const {
+        constexpr int64_t kRange = int64_t{1} << 30;
+        auto fits = [&](int64_t a, int64_t d) {
+            const int64_t b = a + d * count;
+            return a > -kRange && a < kRange && b > -kRange && b < kRange;
+        };
+        return usable && (!clampU || fits(u, du)) && (!clampV || fits(v, dv));
+    }
+};
+
+// Eight samples at the lanes' 16.16 coordinates (the half texel of a bilinear sample already
+// taken off), when VSampler::Vector says they can be taken so.
+RV_INLINE U FetchVector(const VSampler& m, I Uc, I Vc) {
+    const Sampler& s = m.s;
     const I iu = Uc >> 16, iv = Vc >> 16;
-    const bool pow2 = (s.pitch & (s.pitch - 1)) == 0;
-    const int shift = __builtin_ctz(static_cast<unsigned>(s.pitch));
-#define addrU(i) (wrapU ? (i)&s.maskU : Clamp((i), 0, s.width - 1))
-#define addrV(i) (wrapV ? (i)&s.maskV : Clamp((i), 0, s.height - 1))
-#define rowOf(i) (pow2 ? (i) << shift : MulIndex((i), s.pitch))
+#define addrU(i) (m.wrapU ? (i)&s.maskU : Clamp((i), 0, s.width - 1))
+#define addrV(i) (m.wrapV ? (i)&s.maskV : Clamp((i), 0, s.height - 1))
+#define rowOf(i) (m.pow2 ? (i) << m.shift : MulIndex((i), s.pitch))
     const U orMask = Splat(s.orMask);
     if (s.filter != FilterLinear) return Gather(s.texels, rowOf(addrV(iv)) + addrU(iu)) | orMask;
     const I fu = (Uc >> 8) & 255, fv = (Vc >> 8) & 255;
@@ -440,19 +447,24 @@ RV_INLINE U Fetch(const Sampler& s, int64_t u, int64_t du, int64_t v, int64_t dv
 #undef rowOf
 }
 
+// The same samples one at a time at u + du * lane, v + dv * lane; lanes from n on are 0.
+[[gnu::noinline]] inline U FetchOneByOne(const Sampler& s, int64_t u, int64_t du, int64_t v,
+                                         int64_t dv, int n) {
+    alignas(32) uint32_t out[kLanes] = {};
+    for (int j = 0; j < n; ++j)
+        out[j] = s.filter == FilterLinear ? SampleLinear(s, u + du * j, v + dv * j)
+                                          : SamplePoint(s, u + du * j, v + dv * j);
+    U r;
+    memcpy(&r, out, sizeof r);
+    return r;
+}
+
 // ---- Spans -----------------------------------------------------------------------------
 
-RV_INLINE U Pick(Fast k, U tex, U diffuse, U mod) {
-    switch (k) {
-    case FastDiffuse:
-        return diffuse;
-    case FastTexture:
-        return tex;
-    case FastModulate:
-        return mod;
-    default:
-        return Splat(0xFFFFFFFFu);
-    }
+// The bits of the stage's result that come from one source: its colour bits for the colour
+// form, its alpha bits for the alpha form.
+constexpr uint32_t SourceBits(Fast color, Fast alpha, Fast source) {
+    return (color == source ? 0x00FFFFFFu : 0u) | (alpha == source ? 0xFF000000u : 0u);
 }
 
 inline bool Fits32(int64_t a, int64_t d, int n) {
@@ -506,7 +518,13 @@ template <Format F, int B, bool Persp, bool Two> void Span(const Tri& t, int y, 
     const float wScale = st.wScale, dz = t.z.dx;
     const Fast fc = t.fastColor, fa = t.fastAlpha;
     const bool modulate = fc == FastModulate || fa == FastModulate;
-    const Sampler s0 = t.tex[0], s1 = t.tex[1];
+    VSampler vs[2];
+    for (int k = 0; k < kStages; ++k)
+        if (read[k]) vs[k].Init(t.tex[k]);
+    const U texBits = Splat(SourceBits(fc, fa, FastTexture)),
+            diffuseBits = Splat(SourceBits(fc, fa, FastDiffuse)),
+            modBits = Splat(SourceBits(fc, fa, FastModulate)),
+            whiteBits = Splat(SourceBits(fc, fa, FastWhite));
 
     const uint32_t flatDiffuse = static_cast<uint32_t>(Clamp64(col[3])) << 24 |
                                  static_cast<uint32_t>(Clamp64(col[0])) << 16 |
@@ -526,7 +544,41 @@ template <Format F, int B, bool Persp, bool Two> void Span(const Tri& t, int y, 
             walk.half[k] = half[k];
     }
 
-    for (int i = 0; i < n; i += kLanes) {
+    // Without perspective the lanes' coordinates move on by eight steps a group.
+    I Uc[2] = {}, Vc[2] = {}, U8[2] = {}, V8[2] = {};
+    bool vec[2] = {};
+    if constexpr (!Persp) {
+        for (int k = 0; k < kStages; ++k) {
+            if (!read[k]) continue;
+            vec[k] = vs[k].Vector(uFixed[k], duFixed[k], vFixed[k], dvFixed[k], n + kLanes);
+            Uc[k] = AsI(Ramp(static_cast<uint32_t>(uFixed[k]), static_cast<uint32_t>(duFixed[k])));
+            Vc[k] = AsI(Ramp(static_cast<uint32_t>(vFixed[k]), static_cast<uint32_t>(dvFixed[k])));
+            U8[k] = AsI(Splat(static_cast<uint32_t>(duFixed[k] * kLanes)));
+            V8[k] = AsI(Splat(static_cast<uint32_t>(dvFixed[k] * kLanes)));
+        }
+    }
+    auto next = [&] {
+        if constexpr (!Persp)
+            for (int k = 0; k < kStages; ++k)
+                Uc[k] = Uc[k] + U8[k], Vc[k] = Vc[k] + V8[k];
+    };
+    auto fetch = [&](int k, int i, int cnt) {
+        int64_t u, du, v, dv;
+        if constexpr (Persp) {
+            u = walk.u[k], du = walk.su[k], v = walk.v[k], dv = walk.sv[k];
+            if (vs[k].Vector(u, du, v, dv, kLanes - 1))
+                return FetchVector(vs[k],
+                                   AsI(Ramp(static_cast<uint32_t>(u), static_cast<uint32_t>(du))),
+                                   AsI(Ramp(static_cast<uint32_t>(v), static_cast<uint32_t>(dv))));
+        } else {
+            if (vec[k]) return FetchVector(vs[k], Uc[k], Vc[k]);
+            u = uFixed[k] + duFixed[k] * i, du = duFixed[k];
+            v = vFixed[k] + dvFixed[k] * i, dv = dvFixed[k];
+        }
+        return FetchOneByOne(vs[k].s, u, du, v, dv, cnt);
+    };
+
+    for (int i = 0; i < n; i += kLanes, next()) {
         const int x = xs + i, cnt = std::min(kLanes, n - i);
         I live = kLane < cnt;
         Fv W = SplatF(t.wConst);
@@ -558,16 +610,7 @@ template <Format F, int B, bool Persp, bool Two> void Span(const Tri& t, int y, 
             live &= CompareV(depthFunc, AsI(depth), AsI(Widen16(zold)));
             if (!Any(live)) continue;
         }
-        int64_t cu[2], cdu[2], cv[2], cdv[2];
-        for (int k = 0; k < kStages; ++k) {
-            if constexpr (Persp) {
-                cu[k] = walk.u[k], cdu[k] = walk.su[k], cv[k] = walk.v[k], cdv[k] = walk.sv[k];
-            } else {
-                cu[k] = uFixed[k] + duFixed[k] * i, cdu[k] = duFixed[k];
-                cv[k] = vFixed[k] + dvFixed[k] * i, cdv[k] = dvFixed[k];
-            }
-        }
-        const U tex = read[0] ? Fetch(s0, cu[0], cdu[0], cv[0], cdv[0], cnt) : Splat(0xFFFFFFFFu);
+        const U tex = read[0] ? fetch(0, i, cnt) : Splat(0xFFFFFFFFu);
         U diffuse = Splat(flatDiffuse);
         if (!flat) {
             U ch[4];
@@ -578,8 +621,7 @@ template <Format F, int B, bool Persp, bool Two> void Span(const Tri& t, int y, 
         }
         U mod = tex;
         if (modulate && !white) mod = Narrow(Mul255(Wide(tex), Wide(diffuse)));
-        U c = (Pick(fc, tex, diffuse, mod) & 0x00FFFFFFu) |
-              (Pick(fa, tex, diffuse, mod) & 0xFF000000u);
+        U c = (tex & texBits) | (diffuse & diffuseBits) | (mod & modBits) | whiteBits;
         const U a = c >> 24;
         if (alphaTest) {
             live &= CompareV(alphaFunc, AsI(a), alphaRef);
@@ -589,7 +631,7 @@ template <Format F, int B, bool Persp, bool Two> void Span(const Tri& t, int y, 
             W16 c16 = Wide(c);
             if constexpr (Two) {
                 // The light map multiplies the colour; the alpha stays stage 0's.
-                const U lm = Fetch(s1, cu[1], cdu[1], cv[1], cdv[1], cnt);
+                const U lm = fetch(1, i, cnt);
                 c16 = Mul255(c16, Wide(lm | 0xFF000000u));
             }
             if (fog) {
