@@ -875,6 +875,15 @@ void DrawTriangle(const State& st, const Target& tg, const Vertex& a, const Vert
         for (int k = 0; k < 4; ++k)
             t.c[k] = Plane{flat[k], 0.0f, 0.0f};
     }
+    t.constantColor = true;
+    for (int k = 0; k < 4; ++k)
+        t.constantColor = t.constantColor && t.c[k].dx == 0.0f && t.c[k].dy == 0.0f;
+    if (t.constantColor) {
+        uint32_t argb = 0;
+        for (int k : {3, 0, 1, 2})
+            argb = argb << 8 | static_cast<uint32_t>(Clamp64(int64_t{ToFixed(t.c[k].at0)} + 32768));
+        t.constantArgb = argb;
+    }
     SetPlane(&t.fog, a.fog * 255.0f, b.fog * 255.0f, c.fog * 255.0f, dx1, dy1, dx2, dy2, inv);
     const float pixelArea = std::fabs(det);
     for (int k = 0; k < st.stageCount; ++k)

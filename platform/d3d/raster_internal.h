@@ -204,8 +204,10 @@ struct Tri {
     Plane fog;      // 0..255
     Sampler tex[2]; // set for the stages that have a texture
     Fast fastColor, fastAlpha;
-    bool read0;      // the span samples stage 0
-    SpanFn fallback; // the one-pixel-at-a-time span of the same draw
+    bool read0;            // the span samples stage 0
+    bool constantColor;    // the diffuse colour is the same all over the triangle
+    uint32_t constantArgb; // and this is it, as the spans round it
+    SpanFn fallback;       // the one-pixel-at-a-time span of the same draw
 };
 
 inline float At(const Plane& p, float fx, float fy) {

@@ -128,10 +128,16 @@ RV_INLINE U Select(I m, U a, U b) {
 RV_INLINE Fv SelectF(I m, Fv a, Fv b) {
     return Cast<Fv>(Select(m, Cast<U>(a), Cast<U>(b)));
 }
-RV_INLINE I Clamp(I v, int32_t lo, int32_t hi) {
-    const I l = SplatI(lo), h = SplatI(hi);
+RV_INLINE I Clamp(I v, I l, I h) {
+#if RASTER_AVX2
+    return AsI(V(_mm256_min_epi32(_mm256_max_epi32(M(AsU(v)), M(AsU(l))), M(AsU(h)))));
+#else
     v = AsI(Select(v < l, AsU(l), AsU(v)));
     return AsI(Select(v > h, AsU(h), AsU(v)));
+#endif
+}
+RV_INLINE I Clamp(I v, int32_t lo, int32_t hi) {
+    return Clamp(v, SplatI(lo), SplatI(hi));
 }
 // base + step * lane, wrapping in 32 bits.
 RV_INLINE U Ramp(uint32_t base, uint32_t step) {
@@ -401,16 +407,18 @@ struct VSampler {
     bool usable;         // the lanes can address it in 32 bits at all
     bool clampU, clampV; // clamped axes, whose coordinates must stay within 32 bits
     bool wrapU, wrapV;   // wrapped axes of a power-of-two size
-    bool pow2;           // rows a power of two of texels apart
-    int shift;
+    // An address is clamp(i & and, lo, hi): the mask of a wrapped axis, the edges of a
+    // clamped one.
+    I andU, andV, loU, loV, hiU, hiV;
     void Init(const Sampler& from) {
         s = from;
         wrapU = s.wrapU && s.maskU >= 0, wrapV = s.wrapV && s.maskV >= 0;
         clampU = !s.wrapU, clampV = !s.wrapV;
         usable = s.pitch > 0 && s.pitch < 32768 && s.height < 32768 && (wrapU || clampU) &&
                  (wrapV || clampV);
-        pow2 = (s.pitch & (s.pitch - 1)) == 0;
-        shift = pow2 ? __builtin_ctz(static_cast<unsigned>(s.pitch)) : 0;
+        andU = SplatI(wrapU ? s.maskU : -1), andV = SplatI(wrapV ? s.maskV : -1);
+        loU = loV = SplatI(0);
+        hiU = SplatI(wrapU ? s.maskU : s.width - 1), hiV = SplatI(wrapV ? s.maskV : s.height - 1);
     }
     // Whether the lanes can sample coordinates from u, v to u + du * count, v + dv * count.
     bool Vector(int64_t u, int64_t du, int64_t v, int64_t dv, int count) const {
@@ -428,9 +436,9 @@ struct VSampler {
 RV_INLINE U FetchVector(const VSampler& m, I Uc, I Vc) {
     const Sampler& s = m.s;
     const I iu = Uc >> 16, iv = Vc >> 16;
-#define addrU(i) (m.wrapU ? (i)&s.maskU : Clamp((i), 0, s.width - 1))
-#define addrV(i) (m.wrapV ? (i)&s.maskV : Clamp((i), 0, s.height - 1))
-#define rowOf(i) (m.pow2 ? (i) << m.shift : MulIndex((i), s.pitch))
+#define addrU(i) Clamp((i)&m.andU, m.loU, m.hiU)
+#define addrV(i) Clamp((i)&m.andV, m.loV, m.hiV)
+#define rowOf(i) MulIndex((i), s.pitch)
     const U orMask = Splat(s.orMask);
     if (s.filter != FilterLinear) return Gather(s.texels, rowOf(addrV(iv)) + addrU(iu)) | orMask;
     const I fu = (Uc >> 8) & 255, fv = (Vc >> 8) & 255;
@@ -495,17 +503,27 @@ template <Format F, int B, bool Persp, bool Two> void Span(const Tri& t, int y, 
             duFixed[k] = StepFixed(t.u[k].dx), dvFixed[k] = StepFixed(t.v[k].dx);
         }
     }
-    int64_t col[4], dcol[4];
+    int64_t col[4] = {}, dcol[4] = {};
     bool flat = true, fits = true;
-    for (int k = 0; k < 4; ++k) {
-        col[k] = ToFixed(At(t.c[k], fx, fy)) + 32768;
-        dcol[k] = ToFixed(t.c[k].dx);
-        flat = flat && dcol[k] == 0;
-        fits = fits && Fits32(col[k], dcol[k], n);
+    uint32_t flatDiffuse = t.constantArgb;
+    if (!t.constantColor) {
+        for (int k = 0; k < 4; ++k) {
+            col[k] = ToFixed(At(t.c[k], fx, fy)) + 32768;
+            dcol[k] = ToFixed(t.c[k].dx);
+            flat = flat && dcol[k] == 0;
+            fits = fits && Fits32(col[k], dcol[k], n);
+        }
+        flatDiffuse = static_cast<uint32_t>(Clamp64(col[3])) << 24 |
+                      static_cast<uint32_t>(Clamp64(col[0])) << 16 |
+                      static_cast<uint32_t>(Clamp64(col[1])) << 8 |
+                      static_cast<uint32_t>(Clamp64(col[2]));
     }
-    const int64_t fog0 = ToFixed(At(t.fog, fx, fy)) + 32768, dfog = ToFixed(t.fog.dx);
     const bool fog = st.fog;
-    if (fog) fits = fits && Fits32(fog0, dfog, n);
+    int64_t fog0 = 0, dfog = 0;
+    if (fog) {
+        fog0 = ToFixed(At(t.fog, fx, fy)) + 32768, dfog = ToFixed(t.fog.dx);
+        fits = fits && Fits32(fog0, dfog, n);
+    }
     if (!fits) return t.fallback(t, y, xs, xe);
 
     uint8_t* row = t.tg->color + static_cast<ptrdiff_t>(y) * t.tg->colorPitch;
@@ -526,10 +544,6 @@ template <Format F, int B, bool Persp, bool Two> void Span(const Tri& t, int y, 
             modBits = Splat(SourceBits(fc, fa, FastModulate)),
             whiteBits = Splat(SourceBits(fc, fa, FastWhite));
 
-    const uint32_t flatDiffuse = static_cast<uint32_t>(Clamp64(col[3])) << 24 |
-                                 static_cast<uint32_t>(Clamp64(col[0])) << 16 |
-                                 static_cast<uint32_t>(Clamp64(col[1])) << 8 |
-                                 static_cast<uint32_t>(Clamp64(col[2]));
     const bool white = flat && flatDiffuse == 0xFFFFFFFFu;
     const W16 fogColor = Wide(Splat(st.fogColor));
     // Without perspective the w buffer's value is the same over the whole triangle.
@@ -578,8 +592,12 @@ template <Format F, int B, bool Persp, bool Two> void Span(const Tri& t, int y, 
         return FetchOneByOne(vs[k].s, u, du, v, dv, cnt);
     };
 
+    // Pixels and depths are read and written eight at a time where the row goes on that far:
+    // the lanes past the span write back what they read, and only this thread draws the row.
+    const int rowEnd = t.tg->width;
     for (int i = 0; i < n; i += kLanes, next()) {
         const int x = xs + i, cnt = std::min(kLanes, n - i);
+        const int mem = x + kLanes <= rowEnd ? kLanes : cnt;
         I live = kLane < cnt;
         Fv W = SplatF(t.wConst);
         if constexpr (Persp) {
@@ -590,7 +608,7 @@ template <Format F, int B, bool Persp, bool Two> void Span(const Tri& t, int y, 
         U depth{};
         u16x8 zold{};
         if (zrow) {
-            zold = LoadN<uint16_t, u16x8>(zrow + x, cnt);
+            zold = LoadN<uint16_t, u16x8>(zrow + x, mem);
             if (!Persp && wBuffer) {
                 depth = Splat(flatDepth);
             } else {
@@ -645,13 +663,13 @@ template <Format F, int B, bool Persp, bool Two> void Span(const Tri& t, int y, 
         }
         if (zrow && depthWrite) {
             const u16x8 m = Narrow16(AsU(live));
-            StoreN<uint16_t, u16x8>(zrow + x, cnt, (Narrow16(depth) & m) | (zold & ~m));
+            StoreN<uint16_t, u16x8>(zrow + x, mem, (Narrow16(depth) & m) | (zold & ~m));
         }
         I write = live;
         if constexpr (B == BlendAlpha || B == BlendAdd) {
             write &= a != 0u; // a transparent pixel leaves the destination as it is
             if (!Any(write)) continue;
-            const U d = ReadPixels<F>(row, x, cnt);
+            const U d = ReadPixels<F>(row, x, mem);
             const W16 a16 = Wide(Bytes4(a));
             if constexpr (B == BlendAlpha) {
                 const W16 s = Wide(c) * a16 + Wide(d) * (255 - a16) + 128;
@@ -661,7 +679,7 @@ template <Format F, int B, bool Persp, bool Two> void Span(const Tri& t, int y, 
             }
         }
         if (dither) c = AddSat8(c, DitherAt<F>(x, y));
-        WritePixels<F>(row, x, cnt, c, write);
+        WritePixels<F>(row, x, mem, c, write);
     }
 }
 
