@@ -234,22 +234,32 @@ template <int N> struct PerspWalk {
     int64_t u[N], v[N], su[N], sv[N];
     float W, Wa, sW; // W at the piece's pixels is Wa + sW * step
     int left = 0, step = 0;
+    // The exact values at the end of the last piece, where the next one starts.
+    int endAt = -1;
+    float wEnd = 0.0f;
+    int64_t uEnd[N] = {}, vEnd[N] = {};
 
     static float InverseW(float rhw) { return 1.0f / std::max(rhw, 1e-12f); }
     // Exact values at pixel i and at the end of the next piece of at most kPerspStep pixels.
     void Start(int i, int remaining) {
         const int n = std::min(kPerspStep, remaining);
         const float fi = static_cast<float>(i), fn = static_cast<float>(i + n);
-        const float wa = InverseW(w0 + dw * fi), wb = InverseW(w0 + dw * fn);
+        const bool known = i == endAt;
+        const float wa = known ? wEnd : InverseW(w0 + dw * fi), wb = InverseW(w0 + dw * fn);
         for (int k = 0; k < N; ++k) {
-            const int64_t ua = Fixed16(static_cast<double>((u0[k] + du[k] * fi) * wa)) - half[k];
+            const int64_t ua =
+                known ? uEnd[k] : Fixed16(static_cast<double>((u0[k] + du[k] * fi) * wa)) - half[k];
+            const int64_t va =
+                known ? vEnd[k] : Fixed16(static_cast<double>((v0[k] + dv[k] * fi) * wa)) - half[k];
             const int64_t ub = Fixed16(static_cast<double>((u0[k] + du[k] * fn) * wb)) - half[k];
-            const int64_t va = Fixed16(static_cast<double>((v0[k] + dv[k] * fi) * wa)) - half[k];
             const int64_t vb = Fixed16(static_cast<double>((v0[k] + dv[k] * fn) * wb)) - half[k];
             u[k] = ua, v[k] = va;
+            uEnd[k] = ub, vEnd[k] = vb;
             su[k] = static_cast<int64_t>(static_cast<double>(ub - ua) * kInverse[n]);
             sv[k] = static_cast<int64_t>(static_cast<double>(vb - va) * kInverse[n]);
         }
+        endAt = i + n;
+        wEnd = wb;
         W = Wa = wa;
         sW = (wb - wa) * static_cast<float>(kInverse[n]);
         left = n;

@@ -571,12 +571,12 @@ template <Format F, int B, bool Persp, bool Two> void Span(const Tri& t, int y, 
             V8[k] = AsI(Splat(static_cast<uint32_t>(dvFixed[k] * kLanes)));
         }
     }
-    auto next = [&] {
+    auto next = [&]() __attribute__((always_inline)) {
         if constexpr (!Persp)
             for (int k = 0; k < kStages; ++k)
                 Uc[k] = Uc[k] + U8[k], Vc[k] = Vc[k] + V8[k];
     };
-    auto fetch = [&](int k, int i, int cnt) {
+    auto fetch = [&](int k, int i, int cnt) __attribute__((always_inline)) {
         int64_t u, du, v, dv;
         if constexpr (Persp) {
             u = walk.u[k], du = walk.su[k], v = walk.v[k], dv = walk.sv[k];
