@@ -15,6 +15,7 @@
 #include <cstring>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -215,6 +216,14 @@ void ChangeScene(IDirect3DDevice8* dev, Readings* out) {
         memset(static_cast<uint8_t*>(lr.pBits) + static_cast<size_t>(y) * lr.Pitch, 0x80 + y,
                64 * 4);
     tex32->UnlockRect(0);
+    // Drawn while locked and then written: both depths sample the texels of the draw's time.
+    tex32->LockRect(0, &lr, nullptr, 0);
+    Quad(dev, 50, 130, 300, 230, 0xF0FFFFFFu, 0, 0, 1, 2);
+    for (int y = 0; y < 64; ++y)
+        memset(static_cast<uint8_t*>(lr.pBits) + static_cast<size_t>(y) * lr.Pitch, 0x10 + y,
+               64 * 4);
+    tex32->UnlockRect(0);
+    Quad(dev, 0, 200, 100, 240, 0xFFFFFFFFu, 0, 0, 1, 1);
     dev->SetTexture(0, tex);
     Quad(dev, 0, 120, 160, 240, 0xFFFFFFFFu, 0, 0, 1, 1);
     tex->LockRect(0, &lr, nullptr, 0);
@@ -508,6 +517,16 @@ TEST_F(D3DThreadsTest, ThreadCountComesFromTheEnvironment) {
         d.Free();
         // The last device gone, the pool is down until the next draw.
         EXPECT_EQ(raster::QueueThreads(), 1);
+    }
+    // 1 to 8 as asked; more is cut to 8.
+    for (const auto& [value, threads] : {std::pair{"3", 3}, {"8", 8}, {"9", 8}, {"64", 8}}) {
+        setenv("ORVANE_RASTER_THREADS", value, 1);
+        D3DTestDevice d;
+        ASSERT_TRUE(d.Make(16, 16, D3DFMT_R5G6B5));
+        ScreenSetup(d.dev);
+        Quad(d.dev, 0, 0, 16, 16, 0xFFFFFFFFu);
+        EXPECT_EQ(raster::QueueThreads(), threads) << value;
+        d.Free();
     }
 }
 
