@@ -30,14 +30,15 @@ constexpr size_t kQueueLimit = 32768;
 // alone: handing it over would cost more than it saves.
 constexpr int64_t kInlinePixels = 4096;
 // Bands per thread: enough for the threads to even out uneven rows.
-constexpr int kBandsPerThread = 4;
+constexpr int kBandsPerThread = 8;
 constexpr int kMinBandRows = 4;
 // A batch is handed to the workers while the caller queues on once it holds this many pixels.
 constexpr int64_t kHandOutPixels = 65536;
 
 struct QueuedTri {
     const State* state;
-    int y0, y1; // rows drawn, bottom excluded
+    int y0, y1;     // rows drawn, bottom excluded
+    int64_t pixels; // twice its estimated area
     Vertex v[3];
 };
 
@@ -49,6 +50,8 @@ struct Batch {
     std::vector<QueuedTri> tris;
     int64_t pixels = 0; // twice the estimated area of the triangles
     std::vector<uint32_t> bandStart, bandTris;
+    std::vector<uint32_t> bandOrder; // the bands from the most work to the least
+    std::vector<int64_t> bandCost;
     int bandY0 = 0, bandRows = 0, bandCount = 0;
 
     void Clear() {
@@ -104,8 +107,9 @@ int ThreadsWanted() {
 void BandsDraw(Pool& p) {
     const Batch& job = *p.job;
     for (;;) {
-        const int b = p.nextBand.fetch_add(1, std::memory_order_relaxed);
-        if (b >= job.bandCount) return;
+        const int next = p.nextBand.fetch_add(1, std::memory_order_relaxed);
+        if (next >= job.bandCount) return;
+        const int b = static_cast<int>(job.bandOrder[next]);
         const int y0 = job.bandY0 + b * job.bandRows, y1 = y0 + job.bandRows;
         for (uint32_t k = job.bandStart[b]; k < job.bandStart[b + 1]; ++k) {
             const QueuedTri& t = job.tris[job.bandTris[k]];
@@ -157,17 +161,32 @@ void BandsBuild(const Pool& p, Batch& j) {
         j.bandStart[b + 1] += j.bandStart[b];
     j.bandTris.resize(j.bandStart[j.bandCount]);
     std::vector<uint32_t> fill(j.bandStart.begin(), j.bandStart.end() - 1);
+    j.bandCost.assign(static_cast<size_t>(j.bandCount), 0);
     for (uint32_t i = 0; i < j.tris.size(); ++i) {
         const QueuedTri& t = j.tris[i];
         const int b0 = (t.y0 - lo) / j.bandRows, b1 = (t.y1 - 1 - lo) / j.bandRows;
-        for (int b = b0; b <= b1; ++b)
+        // The work of a row: the triangle's setup and its pixels, as if spread evenly.
+        const int64_t perRow = 64 + t.pixels / (2 * (t.y1 - t.y0));
+        for (int b = b0; b <= b1; ++b) {
             j.bandTris[fill[b]++] = i;
+            const int r0 = std::max(t.y0, lo + b * j.bandRows),
+                      r1 = std::min(t.y1, lo + (b + 1) * j.bandRows);
+            j.bandCost[b] += perRow * (r1 - r0);
+        }
     }
+    // The longest bands first, so that the threads finish close together.
+    j.bandOrder.resize(static_cast<size_t>(j.bandCount));
+    for (int b = 0; b < j.bandCount; ++b)
+        j.bandOrder[b] = static_cast<uint32_t>(b);
+    std::stable_sort(j.bandOrder.begin(), j.bandOrder.end(),
+                     [&](uint32_t a, uint32_t b) { return j.bandCost[a] > j.bandCost[b]; });
 }
 
-// Waits until the workers are done with the batch handed to them, and empties it.
+// Draws what is left of the batch handed to the workers, waits until they are done with it,
+// and empties it.
 void HandedOutWait(Pool& p) {
     if (!p.handedOut) return;
+    BandsDraw(p); // the bands nobody has taken yet
     {
         std::unique_lock<std::mutex> lock(p.mutex);
         p.done.wait(lock, [&] { return p.busy.load(std::memory_order_acquire) == 0; });
@@ -242,10 +261,11 @@ void QueueTriangle(const Vertex& a, const Vertex& b, const Vertex& c) {
         j->states.push_back(p.current);
         p.stored = &j->states.back();
     }
-    j->tris.push_back(QueuedTri{p.stored, y0, y1, {a, b, c}});
     // Twice the area in pixels, from the unsnapped corners (only an estimate of the work).
     const float area2 = std::fabs((b.x - a.x) * (c.y - a.y) - (c.x - a.x) * (b.y - a.y));
-    j->pixels += static_cast<int64_t>(std::min(area2, 1.0e8f)) + 2 * (y1 - y0);
+    const int64_t pixels = static_cast<int64_t>(std::min(area2, 1.0e8f)) + 2 * (y1 - y0);
+    j->tris.push_back(QueuedTri{p.stored, y0, y1, pixels, {a, b, c}});
+    j->pixels += pixels;
     // Enough work to keep the workers busy, and they are free: they start on it now.
     if (j->pixels >= 2 * kHandOutPixels &&
         (!p.handedOut || p.busy.load(std::memory_order_acquire) == 0))
@@ -287,6 +307,8 @@ void QueueRelease() {
         std::vector<QueuedTri>().swap(j.tris);
         std::vector<uint32_t>().swap(j.bandTris);
         std::vector<uint32_t>().swap(j.bandStart);
+        std::vector<uint32_t>().swap(j.bandOrder);
+        std::vector<int64_t>().swap(j.bandCost);
     }
 }
 
