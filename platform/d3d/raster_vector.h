@@ -32,16 +32,16 @@ typedef float Fv __attribute__((vector_size(32)));
 const I kLane = {0, 1, 2, 3, 4, 5, 6, 7};
 const Fv kLaneF = {0, 1, 2, 3, 4, 5, 6, 7};
 template <class To, class From> RV_INLINE To Cast(From v) {
-    return std::bit_cast<To>(v);
+    return __builtin_bit_cast(To, v);
 }
 RV_INLINE I ConvertI(Fv f) {
     return __builtin_convertvector(f, I);
 }
 RV_INLINE __m256i M(U v) {
-    return std::bit_cast<__m256i>(v);
+    return __builtin_bit_cast(__m256i, v);
 }
 RV_INLINE U V(__m256i m) {
-    return std::bit_cast<U>(m);
+    return __builtin_bit_cast(U, m);
 }
 #else
 // Eight 32-bit lanes in two registers: the operators work on both halves.
@@ -89,19 +89,20 @@ typedef Pair<f32x4> Fv;
 const I kLane = {{0, 1, 2, 3}, {4, 5, 6, 7}};
 const Fv kLaneF = {{0, 1, 2, 3}, {4, 5, 6, 7}};
 template <class To, class From> RV_INLINE To Cast(From v) {
-    return To{std::bit_cast<decltype(To::lo)>(v.lo), std::bit_cast<decltype(To::hi)>(v.hi)};
+    return To{__builtin_bit_cast(decltype(To::lo), v.lo),
+              __builtin_bit_cast(decltype(To::hi), v.hi)};
 }
 RV_INLINE I ConvertI(Fv f) {
     return {__builtin_convertvector(f.lo, i32x4), __builtin_convertvector(f.hi, i32x4)};
 }
 RV_INLINE __m128i M(u32x4 v) {
-    return std::bit_cast<__m128i>(v);
+    return __builtin_bit_cast(__m128i, v);
 }
 RV_INLINE __m128i M(i32x4 v) {
-    return std::bit_cast<__m128i>(v);
+    return __builtin_bit_cast(__m128i, v);
 }
 RV_INLINE u32x4 V(__m128i m) {
-    return std::bit_cast<u32x4>(m);
+    return __builtin_bit_cast(u32x4, m);
 }
 #endif
 
@@ -175,7 +176,8 @@ operator*(W16 a, W16 b){RV_W16(_mm256_mullo_epi16(a.p[k], b.p[k]))} RV_INLINE W1
 operator+(W16 a, int b){RV_W16(_mm256_add_epi16(a.p[k], P16(b)))} RV_INLINE W16
 operator-(int a, W16 b){RV_W16(_mm256_sub_epi16(P16(a), b.p[k]))} RV_INLINE W16
 operator>>(W16 a, int){RV_W16(_mm256_srli_epi16(a.p[k], 8))} // by 8 only
-RV_INLINE W16 Wide(U c) {
+RV_INLINE W16 Mul257High(W16 a){RV_W16(_mm256_mulhi_epu16(a.p[k], P16(257)))} RV_INLINE W16
+    Wide(U c) {
     const __m256i m = M(c);
     return W16{{_mm256_cvtepu8_epi16(_mm256_castsi256_si128(m)),
                 _mm256_cvtepu8_epi16(_mm256_extracti128_si256(m, 1))}};
@@ -208,8 +210,8 @@ RV_INLINE I MulSmall(I a, I b) {
 // Lanes up to 0xFFFF to 16 bits (masks of all ones stay all ones).
 RV_INLINE u16x8 Narrow16(U v) {
     const __m256i s = _mm256_srai_epi32(_mm256_slli_epi32(M(v), 16), 16);
-    return std::bit_cast<u16x8>(
-        _mm_packs_epi32(_mm256_castsi256_si128(s), _mm256_extracti128_si256(s, 1)));
+    return __builtin_bit_cast(
+        u16x8, _mm_packs_epi32(_mm256_castsi256_si128(s), _mm256_extracti128_si256(s, 1)));
 }
 RV_INLINE U Widen16(u16x8 v) {
     return __builtin_convertvector(v, U);
@@ -245,7 +247,7 @@ operator*(W16 a, W16 b){RV_W16(_mm_mullo_epi16(a.p[k], b.p[k]))} RV_INLINE W16
 operator+(W16 a, int b){RV_W16(_mm_add_epi16(a.p[k], P16(b)))} RV_INLINE W16
 operator-(int a, W16 b){RV_W16(_mm_sub_epi16(P16(a), b.p[k]))} RV_INLINE W16
 operator>>(W16 a, int){RV_W16(_mm_srli_epi16(a.p[k], 8))} // by 8 only
-RV_INLINE W16 Wide(U c) {
+RV_INLINE W16 Mul257High(W16 a){RV_W16(_mm_mulhi_epu16(a.p[k], P16(257)))} RV_INLINE W16 Wide(U c) {
     const __m128i z = _mm_setzero_si128(), lo = M(c.lo), hi = M(c.hi);
     return W16{{_mm_unpacklo_epi8(lo, z), _mm_unpackhi_epi8(lo, z), _mm_unpacklo_epi8(hi, z),
                 _mm_unpackhi_epi8(hi, z)}};
@@ -286,18 +288,21 @@ RV_INLINE I MulSmall(I a, I b) {
 RV_INLINE u16x8 Narrow16(U v) {
     const __m128i lo = _mm_srai_epi32(_mm_slli_epi32(M(v.lo), 16), 16);
     const __m128i hi = _mm_srai_epi32(_mm_slli_epi32(M(v.hi), 16), 16);
-    return std::bit_cast<u16x8>(_mm_packs_epi32(lo, hi));
+    return __builtin_bit_cast(u16x8, _mm_packs_epi32(lo, hi));
 }
 RV_INLINE U Widen16(u16x8 v) {
-    const __m128i m = std::bit_cast<__m128i>(v), z = _mm_setzero_si128();
+    const __m128i m = __builtin_bit_cast(__m128i, v), z = _mm_setzero_si128();
     return U{V(_mm_unpacklo_epi16(m, z)), V(_mm_unpackhi_epi16(m, z))};
 }
 #endif
 #undef RV_W16
 
+// (t + (t >> 8)) >> 8, the rounding of Mul255, is (t * 257) >> 16 for every 16-bit t.
+RV_INLINE W16 Div255(W16 t) {
+    return Mul257High(t);
+}
 RV_INLINE W16 Mul255(W16 a, W16 b) {
-    const W16 t = a * b + 128;
-    return (t + (t >> 8)) >> 8;
+    return Div255(a * b + 128);
 }
 
 // Up to eight elements from memory and back; the lanes past n read as zero and are not
@@ -673,7 +678,7 @@ template <Format F, int B, bool Persp, bool Two> void Span(const Tri& t, int y, 
             const W16 a16 = Wide(Bytes4(a));
             if constexpr (B == BlendAlpha) {
                 const W16 s = Wide(c) * a16 + Wide(d) * (255 - a16) + 128;
-                c = Narrow((s + (s >> 8)) >> 8);
+                c = Narrow(Div255(s));
             } else {
                 c = AddSat8(Narrow(Mul255(Wide(c), a16)), d);
             }
