@@ -460,6 +460,48 @@ RV_INLINE U FetchVector(const VSampler& m, I Uc, I Vc) {
 #undef rowOf
 }
 
+#if RASTER_AVX2
+// The same samples for a group along one texel row, u stepping at most a texel a pixel and
+// the texels from u's up to eight on not wrapping: loads and lane permutations in place of
+// gathers. u and v are lane 0's 16.16 coordinates; false when the group is not such a run.
+RV_INLINE bool FetchRun(const VSampler& m, I Uc, int64_t u, int64_t v, U* out) {
+    const Sampler& s = m.s;
+    const bool linear = s.filter == FilterLinear;
+    const int64_t iu = u >> 16, iv = v >> 16;
+    int64_t col;
+    if (m.wrapU)
+        col = iu & s.maskU;
+    else if (iu >= 0)
+        col = iu;
+    else
+        return false;
+    if (col + (linear ? 8 : 7) >= s.width) return false;
+    auto rowAt = [&](int64_t i) {
+        return m.wrapV ? (i & s.maskV) : std::clamp<int64_t>(i, 0, s.height - 1);
+    };
+    const uint32_t* r0 = s.texels + rowAt(iv) * s.pitch + col;
+    // Each lane's texel relative to lane 0's: 0 to 7.
+    const __m256i rel = M(AsU((Uc >> 16) - static_cast<int32_t>(iu)));
+    const U orMask = Splat(s.orMask);
+    auto load = [](const uint32_t* p) {
+        return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+    };
+    if (!linear) {
+        *out = V(_mm256_permutevar8x32_epi32(load(r0), rel)) | orMask;
+        return true;
+    }
+    const uint32_t* r1 = s.texels + rowAt(iv + 1) * s.pitch + col;
+    const I fu = (Uc >> 8) & 255, fv = SplatI(static_cast<int32_t>((v >> 8) & 255));
+    const I w11 = MulSmall(fu, fv) >> 8, w10 = fu - w11, w01 = fv - w11, w00 = 256 - fu - fv + w11;
+    const W16 sum = Wide(V(_mm256_permutevar8x32_epi32(load(r0), rel))) * Spread4(AsU(w00)) +
+                    Wide(V(_mm256_permutevar8x32_epi32(load(r0 + 1), rel))) * Spread4(AsU(w10)) +
+                    Wide(V(_mm256_permutevar8x32_epi32(load(r1), rel))) * Spread4(AsU(w01)) +
+                    Wide(V(_mm256_permutevar8x32_epi32(load(r1 + 1), rel))) * Spread4(AsU(w11));
+    *out = Narrow(sum >> 8) | orMask;
+    return true;
+}
+#endif
+
 // The same samples one at a time at u + du * lane, v + dv * lane; lanes from n on are 0.
 [[gnu::noinline]] inline U FetchOneByOne(const Sampler& s, int64_t u, int64_t du, int64_t v,
                                          int64_t dv, int n) {
@@ -565,10 +607,12 @@ template <Format F, int B, bool Persp, bool Two> void Span(const Tri& t, int y, 
 
     // Without perspective the lanes' coordinates move on by eight steps a group.
     I Uc[2] = {}, Vc[2] = {}, U8[2] = {}, V8[2] = {};
-    bool vec[2] = {};
+    bool vec[2] = {}, alongRow[2] = {};
     if constexpr (!Persp) {
         for (int k = 0; k < kStages; ++k) {
             if (!read[k]) continue;
+            // Along one texel row, at most a texel a pixel: eight lanes read nine texels.
+            alongRow[k] = vs[k].usable && dvFixed[k] == 0 && duFixed[k] >= 0 && duFixed[k] <= 65536;
             vec[k] = vs[k].Vector(uFixed[k], duFixed[k], vFixed[k], dvFixed[k], n + kLanes);
             Uc[k] = AsI(Ramp(static_cast<uint32_t>(uFixed[k]), static_cast<uint32_t>(duFixed[k])));
             Vc[k] = AsI(Ramp(static_cast<uint32_t>(vFixed[k]), static_cast<uint32_t>(dvFixed[k])));
@@ -590,9 +634,13 @@ template <Format F, int B, bool Persp, bool Two> void Span(const Tri& t, int y, 
                                    AsI(Ramp(static_cast<uint32_t>(u), static_cast<uint32_t>(du))),
                                    AsI(Ramp(static_cast<uint32_t>(v), static_cast<uint32_t>(dv))));
         } else {
-            if (vec[k]) return FetchVector(vs[k], Uc[k], Vc[k]);
             u = uFixed[k] + duFixed[k] * i, du = duFixed[k];
             v = vFixed[k] + dvFixed[k] * i, dv = dvFixed[k];
+#if RASTER_AVX2
+            U run;
+            if (alongRow[k] && FetchRun(vs[k], Uc[k], u, v, &run)) return run;
+#endif
+            if (vec[k]) return FetchVector(vs[k], Uc[k], Vc[k]);
         }
         return FetchOneByOne(vs[k].s, u, du, v, dv, cnt);
     };
