@@ -480,7 +480,9 @@ RV_INLINE bool FetchRun(const VSampler& m, I Uc, int64_t u, int64_t v, U* out) {
         return m.wrapV ? (i & s.maskV) : std::clamp<int64_t>(i, 0, s.height - 1);
     };
     const uint32_t* r0 = s.texels + rowAt(iv) * s.pitch + col;
-    // Each lane's texel relative to lane 0's: 0 to 7.
+    // Each lane's texel relative to lane 0's, 0 to 7. The lanes hold the low 32 bits of
+    // coordinates that may need more, but a permutation reads only an index's low three
+    // bits, and those are the difference's whatever the high bits are.
     const __m256i rel = M(AsU((Uc >> 16) - static_cast<int32_t>(iu)));
     const U orMask = Splat(s.orMask);
     auto load = [](const uint32_t* p) {

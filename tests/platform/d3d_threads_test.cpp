@@ -419,8 +419,8 @@ void PathScene(IDirect3DDevice8* dev, Readings*) {
         q[2].z += 0.3f;
         dev->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, q, sizeof q[0]);
     }
-    // Magnified quads, at most a texel a pixel along texel rows: wrapped across the edge,
-    // clamped past either edge, exactly a texel a pixel, point and bilinear.
+    // Magnified quads, at most a texel a pixel along texel rows: wrapped across the edge and
+    // far out, clamped past either edge, exactly a texel a pixel, point and bilinear.
     dev->SetRenderState(D3DRS_ZENABLE, D3DZB_FALSE);
     dev->SetRenderState(D3DRS_ALPHATESTENABLE, FALSE);
     for (int i = 0; i < 12; ++i) {
@@ -430,7 +430,8 @@ void PathScene(IDirect3DDevice8* dev, Readings*) {
         dev->SetTextureStageState(0, D3DTSS_ADDRESSV, address);
         dev->SetTexture(0, i % 4 == 3 ? odd : ground);
         dev->SetRenderState(D3DRS_ALPHABLENDENABLE, i % 5 != 0);
-        const float u0 = -0.3f + 0.17f * i, v0 = 0.1f * i - 0.4f;
+        // Some far out along a repeating texture, where the coordinates need 64 bits.
+        const float u0 = (i % 4 == 2 ? 20000.0f : 0.0f) - 0.3f + 0.17f * i, v0 = 0.1f * i - 0.4f;
         const float x = static_cast<float>((i * 67) % 220), y = static_cast<float>((i * 41) % 200);
         const float w = i == 5 ? 64.0f : 70.0f + i * 4.0f, du = i == 5 ? 1.0f : 0.85f;
         Quad(dev, x, y, x + w, y + 35.0f, 0xE0FFFFFFu - static_cast<DWORD>(i) * 0x00050307u, u0, v0,
