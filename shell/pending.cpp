@@ -7,3 +7,4 @@
 
 // The play frame counts its logic steps here; until it is built every frame is one step.
 int iFrameTicks = 1;
+float fFrameTicks = 1.0f;

@@ -15,3 +15,16 @@ D3DXVECTOR3 vGroundItemCorner[4];
 D3DXVECTOR3 vProjectileCorner[4];
 void ProjectileTableInit() {}
 void ItemIconSpritesCreate() {}
+
+// Particle-effect presets the actor update calls.
+void FxFireBurst(const D3DXVECTOR3*, int) {}
+void FxGoldBurst(int) {}
+// Hit effects. Until projectiles exist only the actor's own queue can hold damage on its way.
+void HitEffectShow(WORD, WORD, WORD) {}
+int ActorDamagePending(int slot) {
+    const ActorRecord* a = ActorAt(slot);
+    if (!a) return 0;
+    for (const HitQueueEntry& hit : a->m_aHitQueue)
+        if (hit.m_iDue > 0) return 1;
+    return 0;
+}

@@ -87,3 +87,14 @@ DWORD HelmetSpriteSetLoad(); // world/sprite_set.h
 #include "world/actor.h"
 #include "world/data_tables.h"
 #include "world/sprite_set.h"
+
+// ---- Hit effects (placeholders in world/pending.cpp until they are built) ------------------
+// Shows a landing hit of kind 0..8 on the actor in the slot: its number or miss sign, the
+// particles, the flash and flinch, the sound.
+void HitEffectShow(WORD slot, WORD kind, WORD value);
+// 1 while damage for the actor is still on its way (a queued hit, an arrow flying at it).
+int ActorDamagePending(int slot);
+
+// Actor motions and animation, and the actor draw list.
+#include "world/actor_motion.h"
+#include "world/draw_list.h"
