@@ -80,6 +80,9 @@ int EditBoxAppend(int id, const char* text) {
 char szItemDescText[kItemDescTextSize];
 ScreenVertex aPortraitQuad[4];
 void EditBoxInit() {}
+float fHpPercent, fMpPercent, fStPercent, fExpPercent;
+float fHpTrail, fMpTrail, fStTrail;
+WORD wInfoActorSlot;
 // The windows show their frame until their own painters are written; their clicks do nothing.
 void CnltShortCutDraw() { WindowFrameDraw(CnltShortCut, 0); }
 void CnltStateDraw(DWORD bWindowNotTop) { WindowFrameDraw(CnltState, bWindowNotTop); }

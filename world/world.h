@@ -95,6 +95,7 @@ void HitEffectShow(WORD slot, WORD kind, WORD value);
 // 1 while damage for the actor is still on its way (a queued hit, an arrow flying at it).
 int ActorDamagePending(int slot);
 
-// Actor motions and animation, and the actor draw list.
+// Actor motions and animation, the actor update and movement, the actor draw list.
 #include "world/actor_motion.h"
+#include "world/actor_update.h"
 #include "world/draw_list.h"
