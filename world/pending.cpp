@@ -10,12 +10,6 @@ ActorTint aStatusTint[16];
 DWORD aTargetColor[kTargetColors];
 DWORD dwOutlineColor;
 DWORD dwItemGlintColor;
-SpriteVertex aCellHighlightQuad[4];
-D3DXVECTOR3 vGroundItemCorner[4];
-D3DXVECTOR3 vProjectileCorner[4];
-void ProjectileTableInit() {}
-void ItemIconSpritesCreate() {}
-
 // Particle-effect presets the actor update calls.
 void FxFireBurst(const D3DXVECTOR3*, int) {}
 void FxGoldBurst(int) {}
@@ -28,3 +22,9 @@ int ActorDamagePending(int slot) {
         if (hit.m_iDue > 0) return 1;
     return 0;
 }
+SpriteVertex aCellHighlightQuad[4];
+D3DXVECTOR3 vGroundItemCorner[4];
+D3DXVECTOR3 vProjectileCorner[4];
+void ProjectileTableInit() {}
+void ItemIconSpritesCreate() {}
+
