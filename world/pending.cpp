@@ -27,4 +27,3 @@ D3DXVECTOR3 vGroundItemCorner[4];
 D3DXVECTOR3 vProjectileCorner[4];
 void ProjectileTableInit() {}
 void ItemIconSpritesCreate() {}
-
