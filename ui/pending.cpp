@@ -44,6 +44,9 @@ BYTE aKeyDown[256];
 #include "shell/gameinit.h"
 char szItemDescText[kItemDescTextSize + 1];
 ScreenVertex aPortraitQuad[4];
+float fHpPercent, fMpPercent, fStPercent, fExpPercent;
+float fHpTrail, fMpTrail, fStTrail;
+WORD wInfoActorSlot;
 // The windows show their frame until their own painters are written; their clicks do nothing.
 void CnltShortCutDraw() { WindowFrameDraw(CnltShortCut, 0); }
 void CnltStateDraw(DWORD bWindowNotTop) { WindowFrameDraw(CnltState, bWindowNotTop); }

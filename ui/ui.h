@@ -15,6 +15,13 @@ enum : int {
 DWORD WindowIsOpen(int id);  // the window's open flag
 void WindowLayoutSave();
 
+// The heads-up display's gauges in percent and their trailing copies, which jump up at once
+// and fall back over several frames (defined in ui/pending.cpp until the display is built).
+extern float fHpPercent, fMpPercent, fStPercent, fExpPercent;
+extern float fHpTrail, fMpTrail, fStTrail;
+// The actor slot CnltPlayerInfo shows (defined in ui/pending.cpp until the window is built).
+extern WORD wInfoActorSlot;
+
 // Mouse state the start-up resets.
 extern int iMouseX, iMouseY, iMouseOldX, iMouseOldY;
 extern DWORD bRButtonDown;

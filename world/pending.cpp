@@ -8,6 +8,16 @@ ActorTint aStatusTint[16];
 DWORD aTargetColor[kTargetColors];
 DWORD dwOutlineColor;
 DWORD dwItemGlintColor;
+// Particle-effect presets the actor update calls.
+// Hit effects. Until projectiles exist only the actor's own queue can hold damage on its way.
+void HitEffectShow(WORD, WORD, WORD) {}
+int ActorDamagePending(int slot) {
+    const ActorRecord* a = ActorAt(slot);
+    if (!a) return 0;
+    for (const HitQueueEntry& hit : a->m_aHitQueue)
+        if (hit.m_iDue > 0) return 1;
+    return 0;
+}
 SpriteVertex aCellHighlightQuad[4];
 D3DXVECTOR3 vGroundItemCorner[4];
 D3DXVECTOR3 vProjectileCorner[4];

@@ -104,3 +104,15 @@ WORD OwnActorStatus();                      // the own actor's m_wStatus; 0 whil
 DWORD OwnActorPosition(float* x, float* z); // its m_fX and m_fY: 1, or 0 while there is none
 // The map table's m_szName and m_szFile of the map: 1, or 0 outside 0..33.
 DWORD MapNamesGet(int map, const char** name, const char** file);
+
+// ---- Hit effects (placeholders in world/pending.cpp until they are built) ------------------
+// Shows a landing hit of kind 0..8 on the actor in the slot: its number or miss sign, the
+// particles, the flash and flinch, the sound.
+void HitEffectShow(WORD slot, WORD kind, WORD value);
+// 1 while damage for the actor is still on its way (a queued hit, an arrow flying at it).
+int ActorDamagePending(int slot);
+
+// Actor motions and animation, the actor update and movement, the actor draw list.
+#include "world/actor_motion.h"
+#include "world/actor_update.h"
+#include "world/draw_list.h"
