@@ -36,3 +36,5 @@ DWORD MixerGetVolume(int* left, int* right);  // 0, or the mixer's error
 void MixerSetVolume(int left, int right);
 void MixerClose();
 void MusicOnGraphEvent();
+// Plays sound slot id (0..49) once, or looping when loop is 1; silent without sound.
+void SoundPlay(int id, int loop);

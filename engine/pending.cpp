@@ -14,6 +14,7 @@ DWORD MixerGetVolume(int*, int*) { return 1; }
 void MixerSetVolume(int, int) {}
 void MixerClose() {}
 void MusicOnGraphEvent() {}
+void SoundPlay(int, int) {}
 
 void MusicPlay(const char*) {}
 

@@ -30,3 +30,6 @@ void EditBoxClear(int id);                   // the text (all of it) and its len
 void EditBoxSetLimit(int id, int bytes);     // 0..512, anything else 512
 int EditBoxGetText(int id, char* out);       // copies the text and its NUL (kEditBoxBytes)
 int EditBoxAppend(int id, const char* text); // the new length, or -1 (nothing appended)
+// Removes the last character (two bytes when the last byte is a Big5 trail byte); the new
+// length, or -1 when the box was empty.
+int EditBoxBackspace(int id);

@@ -8,25 +8,36 @@
 #include "ui/window_manager.h"
 #include <cstring>
 
-int iMouseX, iMouseY, iMouseOldX, iMouseOldY;
-DWORD bRButtonDown;
-int iLButtonHold, iRepeatTicks;
-DWORD bCtrlDown;
 DWORD dwImeProperty;
 
 void FrameRender() {}
 void MouseHoldRepeat() {}
-void MouseMove(HWND, LPARAM) {}
-void MouseLButtonDown(HWND, LPARAM) {}
-void MouseLButtonUp(HWND, LPARAM) {}
-void MouseLButtonDblClk(HWND, LPARAM) {}
-void MouseRButtonDown(HWND, LPARAM) {}
-void MouseRButtonUp(HWND, LPARAM) {}
-void MouseRButtonDblClk(HWND, LPARAM) {}
-void MouseWheel(HWND, WPARAM, LPARAM) {}
-void KeyDown(HWND, WPARAM) {}
-void KeyUp(HWND, WPARAM) {}
-int KeyChar(HWND, WPARAM) { return 0; }
+// The in-play halves of the mouse and the keys of play.
+void GameLButtonDown() {}
+void GameLButtonUp() {}
+void GameLButtonDblClk() {}
+void MousePlayMove(HWND) {}
+void MousePlayWheel(HWND, int) {}
+void MousePlayRButtonDown(HWND) {}
+void MousePlayRButtonDblClk(HWND) {}
+void KeyPlayDown(HWND, UINT) {}
+void ImeCompDraw() {}
+// The character screens: nothing drawn, no button answers.
+void CharSelectDown() {}
+void CharDeleteDown() {}
+void CharCreateDown() {}
+void CharSelectDblClk() {}
+void CharListWaitUp() {}
+void CharSelectUp() {}
+void CharDeleteUp() {}
+void CharMessageUp() {}
+void CharCreateMessageUp() {}
+void CharCreateUp() {}
+void CharCreateWaitUp() {}
+void CharSelectDraw() {}
+void CharDeleteAskDraw() {}
+void CharCreateDraw() {}
+void CharClassPictureDraw() {}
 void ImeInit(HWND) {}
 void ImeInputLangChange(HWND) {}
 BOOL ImeIsComposing(HWND) { return FALSE; }
@@ -37,11 +48,8 @@ LRESULT ImeNotify(HWND, WPARAM, LPARAM) { return 0; }
 void ChatLineAdd(const char*, int) {}
 char szMsgBoxText[kMsgBoxTextSize];
 char szErrorText[kErrorTextSize];
-int iLobbyButton;
-void LobbyFrameRender() {}
 ChatLineRecord aChatLine[kChatLines];
 int iChatWrite, iChatOldest, iChatView, iChatLineCount, iChatThumb;
-BYTE aKeyDown[256];
 char szEditText[kEditBoxes][kEditBoxBytes];
 int aEditBytes[kEditBoxes];
 int aEditLimit[kEditBoxes] = {512, 512, 512, 512, 512, 512, 512};
@@ -73,6 +81,12 @@ int EditBoxAppend(int id, const char* text) {
     memcpy(szEditText[id] + aEditBytes[id], text, n);
     aEditBytes[id] += static_cast<int>(n);
     szEditText[id][aEditBytes[id]] = 0;
+    return aEditBytes[id];
+}
+// Until the text-entry buffers are built the last byte goes, whatever character it ends.
+int EditBoxBackspace(int id) {
+    if (id < 0 || id >= kEditBoxes || aEditBytes[id] <= 0) return -1;
+    szEditText[id][--aEditBytes[id]] = 0;
     return aEditBytes[id];
 }
 // Values the game initialisation sets, declared with it until their windows are built.

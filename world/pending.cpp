@@ -4,6 +4,7 @@
 #include "world/follow_camera.h"
 
 void FxLoginMotes() {}
+void FxCursorSparkle(int) {}
 BYTE* pMapCells;
 ActorTint stHitFlashTint;
 ActorTint aStatusTint[16];
