@@ -84,13 +84,26 @@ void ReturnKey() {
         bEditEnable = 0;
         DefaultButton(LoginDialogUp);
         break;
-    case STATE_LOGIN_MESSAGE: DefaultButton(LoginMessageUp); break;
-    case STATE_SERVER_LIST: DefaultButton(ServerListUp); break;
-    case STATE_CHAR_SELECT: DefaultButton(CharSelectUp); break;
-    case STATE_CHAR_MESSAGE: DefaultButton(CharMessageUp); break;
-    case STATE_CHAR_CREATE_MESSAGE: DefaultButton(CharCreateMessageUp); break;
-    case STATE_CHAR_CREATE: DefaultButton(CharCreateUp); break;
-    default: break;
+    case STATE_LOGIN_MESSAGE:
+        DefaultButton(LoginMessageUp);
+        break;
+    case STATE_SERVER_LIST:
+        DefaultButton(ServerListUp);
+        break;
+    case STATE_CHAR_SELECT:
+        DefaultButton(CharSelectUp);
+        break;
+    case STATE_CHAR_MESSAGE:
+        DefaultButton(CharMessageUp);
+        break;
+    case STATE_CHAR_CREATE_MESSAGE:
+        DefaultButton(CharCreateMessageUp);
+        break;
+    case STATE_CHAR_CREATE:
+        DefaultButton(CharCreateUp);
+        break;
+    default:
+        break;
     }
 }
 
@@ -122,7 +135,9 @@ void PreGameKeyDown(UINT vk) {
     case VK_TAB:
         if (iClientState == STATE_LOGIN_DIALOG) LoginBoxSwitch();
         break;
-    case VK_RETURN: ReturnKey(); break;
+    case VK_RETURN:
+        ReturnKey();
+        break;
     case VK_LEFT:
         if (iClientState == STATE_CHAR_SELECT) SlotStep(-1);
         break;
@@ -135,7 +150,8 @@ void PreGameKeyDown(UINT vk) {
     case VK_DOWN:
         if (iClientState == STATE_SERVER_LIST) ServerStep(1);
         break;
-    default: break;
+    default:
+        break;
     }
 }
 
@@ -145,14 +161,23 @@ void KeyDown(HWND hwnd, WPARAM wParam) {
     if (wParam > 0xFF) return;
     const UINT vk = static_cast<UINT>(wParam);
     switch (vk) {
-    case VK_SHIFT: bShiftDown = 1; return;
-    case VK_CONTROL: bCtrlDown = 1; return;
-    case VK_BACK: Backspace(); return;
+    case VK_SHIFT:
+        bShiftDown = 1;
+        return;
+    case VK_CONTROL:
+        bCtrlDown = 1;
+        return;
+    case VK_BACK:
+        Backspace();
+        return;
     case kVkF11:
         if (KeyOnce(vk)) ScreenShotSave();
         return;
-    case VK_F12: Quit(); return;
-    default: break;
+    case VK_F12:
+        Quit();
+        return;
+    default:
+        break;
     }
     if (iClientState == STATE_PLAY)
         KeyPlayDown(hwnd, vk);

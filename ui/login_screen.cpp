@@ -127,13 +127,19 @@ void LoginDialogDown() {
 
 void LoginDialogUp() {
     switch (iLobbyButton) {
-    case LOGIN_BUTTON_LOGIN: LoginSubmitAsk(); break;
+    case LOGIN_BUTTON_LOGIN:
+        LoginSubmitAsk();
+        break;
     case LOGIN_BUTTON_QUIT:
         iClientPhase = PHASE_EXIT;
         iClientState = STATE_EXIT_REQUEST;
         break;
-    case LOGIN_BUTTON_WEB: WebPageOpen(); break;
-    default: LobbyFrameRender(); break;
+    case LOGIN_BUTTON_WEB:
+        WebPageOpen();
+        break;
+    default:
+        LobbyFrameRender();
+        break;
     }
 }
 
@@ -171,8 +177,7 @@ void WebPageOpen() {
     char file[MAX_PATH + 32];
     snprintf(file, sizeof file, "%s\\%s", szCurrentDir, szIniFile);
     char address[512];
-    GetPrivateProfileStringA("WebPage", "Address", kWebPageDefault, address, sizeof address,
-                             file);
+    GetPrivateProfileStringA("WebPage", "Address", kWebPageDefault, address, sizeof address, file);
     if (!WebAddressSafe(address)) return;
     char command[sizeof address + 32];
     snprintf(command, sizeof command, "explorer.exe \"%s\"", address);

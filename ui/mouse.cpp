@@ -50,37 +50,77 @@ void HoldClear() {
 void PressDispatch() {
     switch (iClientState) {
     case STATE_LOGIN_FADEIN:
-    case STATE_LOGIN_DIALOG: LoginDialogDown(); break;
+    case STATE_LOGIN_DIALOG:
+        LoginDialogDown();
+        break;
     case STATE_LOGIN_MESSAGE:
     case STATE_CHAR_MESSAGE:
-    case STATE_CHAR_CREATE_MESSAGE: OkButtonDown(); break;
+    case STATE_CHAR_CREATE_MESSAGE:
+        OkButtonDown();
+        break;
     case STATE_LOGIN_WAIT:
     case STATE_SERVER_WAIT:
     case STATE_CHAR_LIST_WAIT:
-    case STATE_CHAR_CREATE_WAIT: CancelButtonDown(); break;
-    case STATE_SERVER_LIST: ServerListDown(); break;
-    case STATE_CHAR_SELECT: CharSelectDown(); break;
-    case STATE_CHAR_DELETE_ASK: CharDeleteDown(); break;
-    case STATE_CHAR_CREATE: CharCreateDown(); break;
-    default: break;
+    case STATE_CHAR_CREATE_WAIT:
+        CancelButtonDown();
+        break;
+    case STATE_SERVER_LIST:
+        ServerListDown();
+        break;
+    case STATE_CHAR_SELECT:
+        CharSelectDown();
+        break;
+    case STATE_CHAR_DELETE_ASK:
+        CharDeleteDown();
+        break;
+    case STATE_CHAR_CREATE:
+        CharCreateDown();
+        break;
+    default:
+        break;
     }
 }
 
 void ReleaseDispatch() {
     switch (iClientState) {
-    case STATE_LOGIN_DIALOG: LoginDialogUp(); break;
-    case STATE_LOGIN_MESSAGE: LoginMessageUp(); break;
-    case STATE_LOGIN_WAIT: LoginWaitUp(); break;
-    case STATE_SERVER_LIST: ServerListUp(); break;
-    case STATE_SERVER_WAIT: ServerWaitUp(); break;
-    case STATE_CHAR_LIST_WAIT: CharListWaitUp(); break;
-    case STATE_CHAR_MESSAGE: CharMessageUp(); break;
-    case STATE_CHAR_CREATE_MESSAGE: CharCreateMessageUp(); break;
-    case STATE_CHAR_SELECT: CharSelectUp(); break;
-    case STATE_CHAR_DELETE_ASK: CharDeleteUp(); break;
-    case STATE_CHAR_CREATE: CharCreateUp(); break;
-    case STATE_CHAR_CREATE_WAIT: CharCreateWaitUp(); break;
-    default: break;
+    case STATE_LOGIN_DIALOG:
+        LoginDialogUp();
+        break;
+    case STATE_LOGIN_MESSAGE:
+        LoginMessageUp();
+        break;
+    case STATE_LOGIN_WAIT:
+        LoginWaitUp();
+        break;
+    case STATE_SERVER_LIST:
+        ServerListUp();
+        break;
+    case STATE_SERVER_WAIT:
+        ServerWaitUp();
+        break;
+    case STATE_CHAR_LIST_WAIT:
+        CharListWaitUp();
+        break;
+    case STATE_CHAR_MESSAGE:
+        CharMessageUp();
+        break;
+    case STATE_CHAR_CREATE_MESSAGE:
+        CharCreateMessageUp();
+        break;
+    case STATE_CHAR_SELECT:
+        CharSelectUp();
+        break;
+    case STATE_CHAR_DELETE_ASK:
+        CharDeleteUp();
+        break;
+    case STATE_CHAR_CREATE:
+        CharCreateUp();
+        break;
+    case STATE_CHAR_CREATE_WAIT:
+        CharCreateWaitUp();
+        break;
+    default:
+        break;
     }
 }
 

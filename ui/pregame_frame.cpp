@@ -67,8 +67,10 @@ bool ScreenShown() {
         case STATE_LOGIN_MESSAGE:
         case STATE_LOGIN_WAIT:
         case STATE_SERVER_LIST:
-        case STATE_SERVER_WAIT: return true;
-        default: return false;
+        case STATE_SERVER_WAIT:
+            return true;
+        default:
+            return false;
         }
     }
     switch (iClientState) {
@@ -79,8 +81,10 @@ bool ScreenShown() {
     case STATE_CHAR_MESSAGE:
     case STATE_CHAR_CREATE_MESSAGE:
     case STATE_CHAR_CREATE:
-    case STATE_CHAR_CREATE_WAIT: return true;
-    default: return false;
+    case STATE_CHAR_CREATE_WAIT:
+        return true;
+    default:
+        return false;
     }
 }
 
@@ -88,28 +92,44 @@ void VersionLineDraw(DWORD alpha) {
     char text[128];
     MessageFormat(text, sizeof text, 138, "ddd", static_cast<int>(byVersion1),
                   static_cast<int>(byVersion2), static_cast<int>(byVersion3));
-    TextRendererDrawText(TEXT_SHADOW, kVersionX, kVersionY, alpha, dwTextColorB, dwEdgeColor,
-                         text);
+    TextRendererDrawText(TEXT_SHADOW, kVersionX, kVersionY, alpha, dwTextColorB, dwEdgeColor, text);
 }
 
 // The sprites and texts of the state's screen, over the login dialog atlas.
 void ScreenContentDraw() {
     switch (iClientState) {
     case STATE_LOGIN_FADEIN:
-    case STATE_LOGIN_DIALOG: LoginDialogDraw(); break;
+    case STATE_LOGIN_DIALOG:
+        LoginDialogDraw();
+        break;
     case STATE_LOGIN_MESSAGE:
     case STATE_CHAR_MESSAGE:
-    case STATE_CHAR_CREATE_MESSAGE: LobbyMessageBoxDraw(pSprLobbyBtnA); break;
+    case STATE_CHAR_CREATE_MESSAGE:
+        LobbyMessageBoxDraw(pSprLobbyBtnA);
+        break;
     case STATE_LOGIN_WAIT:
     case STATE_SERVER_WAIT:
-    case STATE_CHAR_LIST_WAIT: LobbyMessageBoxDraw(pSprLobbyBtnB); break;
+    case STATE_CHAR_LIST_WAIT:
+        LobbyMessageBoxDraw(pSprLobbyBtnB);
+        break;
     case STATE_CHAR_DELETE_WAIT:
-    case STATE_CHAR_CREATE_WAIT: LobbyMessageBoxDraw(nullptr); break;
-    case STATE_SERVER_LIST: ServerListDraw(); break;
-    case STATE_CHAR_SELECT: CharSelectDraw(); break;
-    case STATE_CHAR_DELETE_ASK: CharDeleteAskDraw(); break;
-    case STATE_CHAR_CREATE: CharCreateDraw(); break;
-    default: break;
+    case STATE_CHAR_CREATE_WAIT:
+        LobbyMessageBoxDraw(nullptr);
+        break;
+    case STATE_SERVER_LIST:
+        ServerListDraw();
+        break;
+    case STATE_CHAR_SELECT:
+        CharSelectDraw();
+        break;
+    case STATE_CHAR_DELETE_ASK:
+        CharDeleteAskDraw();
+        break;
+    case STATE_CHAR_CREATE:
+        CharCreateDraw();
+        break;
+    default:
+        break;
     }
 }
 
@@ -203,8 +223,8 @@ void LobbyMessageTextDraw() {
     }
     const int lines =
         static_cast<int>(TextRendererWrapLinesF(kMessageLineBytes, kMessageLines, text));
-    TextRendererDrawWrapped(TEXT_SHADOW, 399 - 15 * iCharWidth, 482 - 25 * lines, 255,
-                            dwTextColorB, dwEdgeColor, kMessageLineBytes, kMessageLines, text);
+    TextRendererDrawWrapped(TEXT_SHADOW, 399 - 15 * iCharWidth, 482 - 25 * lines, 255, dwTextColorB,
+                            dwEdgeColor, kMessageLineBytes, kMessageLines, text);
 }
 
 void LobbyMessageBoxDraw(ScreenQuad* button) {
@@ -228,8 +248,11 @@ void LobbyFrameRender() {
         BlackClear(dev);
         ScreenScene(dev);
         break;
-    case PHASE_EXIT: BlackClear(dev); break;
-    default: break;
+    case PHASE_EXIT:
+        BlackClear(dev);
+        break;
+    default:
+        break;
     }
     CursorScene(dev);
     dev->Present(nullptr, nullptr, nullptr, nullptr);

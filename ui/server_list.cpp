@@ -43,7 +43,8 @@ int Clamp(int v, int lo, int hi) {
 // the thumb stays at the top: no row can be divided by it.
 void ThumbFollow() {
     if (fServerScrollScale > 0.0f)
-        iServerThumbPos = Clamp(static_cast<int>(iServerListTop / fServerScrollScale), 0, ThumbMax());
+        iServerThumbPos =
+            Clamp(static_cast<int>(iServerListTop / fServerScrollScale), 0, ThumbMax());
     else
         iServerThumbPos = 0;
 }
@@ -71,7 +72,8 @@ void ServerThumbDrag(int dy) {
     else if (iServerThumbPos <= 0)
         iServerListTop = 0;
     else
-        iServerListTop = Clamp(static_cast<int>(iServerThumbPos * fServerScrollScale), 0, ListMax());
+        iServerListTop =
+            Clamp(static_cast<int>(iServerThumbPos * fServerScrollScale), 0, ListMax());
 }
 
 void ServerListDraw() {
@@ -159,7 +161,9 @@ void ServerListUp() {
         iFadeAlpha = 0;
         iClientState = STATE_LOGIN_FADEIN;
         break;
-    default: LobbyFrameRender(); break;
+    default:
+        LobbyFrameRender();
+        break;
     }
     bServerThumbDrag = 0;
 }

@@ -42,7 +42,8 @@ ScreenQuad* kCleared = nullptr; // a probe that expects the cleared frame
 
 // Each row of the rectangle table gets a colour of its own.
 DWORD SpriteColor(size_t row) {
-    return ((row * 37 + 60) & 0xFF) << 16 | ((row * 91 + 40) & 0xFF) << 8 | ((row * 53 + 90) & 0xFF);
+    return ((row * 37 + 60) & 0xFF) << 16 | ((row * 91 + 40) & 0xFF) << 8 |
+           ((row * 53 + 90) & 0xFF);
 }
 
 DWORD ColorOf(ScreenQuad* sprite) {
@@ -102,8 +103,9 @@ class LobbyFrameTest : public StateTest {
         ASSERT_GE(iTexDesktop, 0);
         ASSERT_GE(iTexLoginDialog, 0);
         ASSERT_GE(iTexMouse, 0);
-        hFontSmall = CreateFontA(12, 6, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
-                                 CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, FIXED_PITCH, nullptr);
+        hFontSmall =
+            CreateFontA(12, 6, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
+                        CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, FIXED_PITCH, nullptr);
         iCharWidth = 6, iCharHeight = 12;
         dwTextColorB = 0xFAFAFA;
         dwEdgeColor = 0x143228;
@@ -139,7 +141,8 @@ class LobbyFrameTest : public StateTest {
         px_ = screen_.Pixels();
         std::set<std::string> texts;
         for (int i = 0; i < kTextCacheEntries; ++i)
-            if (pTextRenderer->m_pCache[i].m_dwKeyLength) texts.insert(pTextRenderer->m_pCache[i].m_szText);
+            if (pTextRenderer->m_pCache[i].m_dwKeyLength)
+                texts.insert(pTextRenderer->m_pCache[i].m_szText);
         return texts;
     }
     DWORD At(int x, int y) const { return px_[static_cast<size_t>(y) * 800 + x] & 0xFFFFFF; }
@@ -177,20 +180,28 @@ TEST_F(LobbyFrameTest, EachStateDrawsItsScreen) {
     } rows[] = {
         {PHASE_LOGIN, STATE_LOGIN_DIALOG, {{275, 365, &pSprLoginPanel}, {300, 300, nullptr}}},
         {PHASE_LOGIN, STATE_LOGIN_FADEIN, {{275, 365, &pSprLoginPanel}}},
-        {PHASE_LOGIN, STATE_LOGIN_MESSAGE,
+        {PHASE_LOGIN,
+         STATE_LOGIN_MESSAGE,
          {{275, 380, &pSprLobbyMsgBox}, {460, 508, &pSprLobbyBtnA}, {275, 365, nullptr}}},
         {PHASE_LOGIN, STATE_LOGIN_WAIT, {{275, 380, &pSprLobbyMsgBox}, {460, 508, &pSprLobbyBtnB}}},
-        {PHASE_LOGIN, STATE_SERVER_WAIT, {{275, 380, &pSprLobbyMsgBox}, {460, 508, &pSprLobbyBtnB}}},
-        {PHASE_LOGIN, STATE_SERVER_LIST,
+        {PHASE_LOGIN,
+         STATE_SERVER_WAIT,
+         {{275, 380, &pSprLobbyMsgBox}, {460, 508, &pSprLobbyBtnB}}},
+        {PHASE_LOGIN,
+         STATE_SERVER_LIST,
          {{275, 380, &pSprLobbyMsgBox}, {320, 363, &pSprLoginPlate}, {410, 508, &pSprLoginBtn}}},
         {PHASE_LOGIN, STATE_LOGIN_SUBMIT, {{275, 380, &kCleared}, {300, 300, &kCleared}}},
-        {PHASE_CHARACTER, STATE_CHAR_LIST_WAIT,
+        {PHASE_CHARACTER,
+         STATE_CHAR_LIST_WAIT,
          {{275, 380, &pSprLobbyMsgBox}, {460, 508, &pSprLobbyBtnB}}},
-        {PHASE_CHARACTER, STATE_CHAR_DELETE_WAIT,
+        {PHASE_CHARACTER,
+         STATE_CHAR_DELETE_WAIT,
          {{275, 380, &pSprLobbyMsgBox}, {460, 508, &pSprLobbyMsgBox}}},
-        {PHASE_CHARACTER, STATE_CHAR_MESSAGE,
+        {PHASE_CHARACTER,
+         STATE_CHAR_MESSAGE,
          {{275, 380, &pSprLobbyMsgBox}, {460, 508, &pSprLobbyBtnA}}},
-        {PHASE_CHARACTER, STATE_CHAR_CREATE_WAIT,
+        {PHASE_CHARACTER,
+         STATE_CHAR_CREATE_WAIT,
          {{275, 380, &pSprLobbyMsgBox}, {460, 508, &pSprLobbyMsgBox}}},
     };
     strcpy(szMsgBoxText, "short");
@@ -202,8 +213,8 @@ TEST_F(LobbyFrameTest, EachStateDrawsItsScreen) {
         EXPECT_EQ(TestD3DPresentCount(screen_.dev), presents + 1);
         for (const Probe& p : r.probes)
             EXPECT_EQ(At(p.x, p.y), p.sprite == &kCleared ? 0u
-                                    : p.sprite          ? ColorOf(*p.sprite)
-                                                        : kBackground)
+                                    : p.sprite            ? ColorOf(*p.sprite)
+                                                          : kBackground)
                 << p.x << "," << p.y;
         EXPECT_EQ(texts.count("L138"), r.state == STATE_LOGIN_SUBMIT ? 0u : 1u) << "version line";
         const bool box = r.probes[0].sprite == &pSprLobbyMsgBox && r.state != STATE_SERVER_LIST;
@@ -311,7 +322,7 @@ TEST_F(LobbyFrameTest, TheServerListShowsSixRowsTheChosenMarkAndTheBarFromSeven)
         if (count == 20) Save("lobby_servers.png");
         std::set<std::string> want{"L138"};
         for (int r = iServerListTop; r < count && r < iServerListTop + 6; ++r)
-            want.insert(r == 0 ? "100%s %d%n (0)"
+            want.insert(r == 0    ? "100%s %d%n (0)"
                         : r == 19 ? std::string(32, 'Z') + " (190)"
                                   : "S" + std::to_string(r) + " (" + std::to_string(10 * r) + ")");
         EXPECT_EQ(texts, want);

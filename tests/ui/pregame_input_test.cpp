@@ -120,11 +120,8 @@ TEST_F(PreGameInputTest, RefusedLoginsShowTheirLineAndSendNothing) {
         DWORD delay;
         const char* box;
     } rows[] = {
-        {"", "secret", 300, "L126"},
-        {"account", "", 300, "L127"},
-        {"", "", 300, "L126"},
-        {"account", "secret", 299, "L128"},
-        {"account", "secret", 0, "L128"},
+        {"", "secret", 300, "L126"},        {"account", "", 300, "L127"},     {"", "", 300, "L126"},
+        {"account", "secret", 299, "L128"}, {"account", "secret", 0, "L128"},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(std::string(r.id) + "/" + r.password + " after " + std::to_string(r.delay));
@@ -503,9 +500,9 @@ TEST_F(PreGameInputTest, BoxButtonsOfBothPhasesAndNoHoldAfterARelease) {
         DWORD phase, state;
         int button; // what a press on the box button records
     } rows[] = {
-        {PHASE_LOGIN, STATE_LOGIN_MESSAGE, 1},      {PHASE_CHARACTER, STATE_CHAR_MESSAGE, 1},
+        {PHASE_LOGIN, STATE_LOGIN_MESSAGE, 1},           {PHASE_CHARACTER, STATE_CHAR_MESSAGE, 1},
         {PHASE_CHARACTER, STATE_CHAR_CREATE_MESSAGE, 1}, {PHASE_CHARACTER, STATE_CHAR_LIST_WAIT, 2},
-        {PHASE_CHARACTER, STATE_CHAR_CREATE_WAIT, 2}, {PHASE_LOGIN, STATE_LOGIN_SUBMIT, 0},
+        {PHASE_CHARACTER, STATE_CHAR_CREATE_WAIT, 2},    {PHASE_LOGIN, STATE_LOGIN_SUBMIT, 0},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.state);
