@@ -78,20 +78,30 @@ SERVER_PID=$!
 export XDG_CONFIG_HOME="$WORK/config"
 export ORVANE_VIDEO=sdl
 export ORVANE_OPENER=true
+# SDL's software renderer: a GL one may make the window anew under another id.
+export SDL_RENDER_DRIVER=software
 (cd "$WORK/demo" && exec "$CLIENT" /debugmode) >"$WORK/client.log" 2>&1 &
 CLIENT_PID=$!
 
 WINDOW=""
+find_window() {
+  WINDOW="$(timeout 10 xdotool search --onlyvisible --pid "$CLIENT_PID" 2>/dev/null | tail -n1 || true)"
+  [ -n "$WINDOW" ]
+}
 for _ in $(seq 1 200); do
-  WINDOW="$(xdotool search --onlyvisible --pid "$CLIENT_PID" 2>/dev/null | head -n1 || true)"
-  [ -n "$WINDOW" ] && break
+  find_window && break
   kill -0 "$CLIENT_PID" 2>/dev/null || fail "the client ended before its window showed"
   sleep 0.1
 done
 [ -n "$WINDOW" ] || fail "no client window"
 
-shot() { # name: the window's picture
-  import -window "$WINDOW" "$OUT/$1.png" || fail "no screenshot $1"
+shot() { # name: the window's picture (the window is looked up again: its id may change)
+  local try
+  for try in 1 2 3; do
+    find_window && timeout 20 import -window "$WINDOW" "$OUT/$1.png" && return 0
+    sleep 0.5
+  done
+  fail "no screenshot $1"
 }
 # The colour of one pixel of the last screenshot of that name, as "r,g,b".
 pixel() {
@@ -116,16 +126,17 @@ await_shot() { # name seconds check...
 }
 server_saw() { grep -q "$1" "$WORK/server.log"; }
 click() { # x y in the client area
-  xdotool mousemove --window "$WINDOW" "$1" "$2"
+  find_window
+  timeout 10 xdotool mousemove --window "$WINDOW" "$1" "$2"
   sleep 0.2
-  xdotool click --window "$WINDOW" 1
+  timeout 10 xdotool click --window "$WINDOW" 1
   sleep 0.7 # more than a double click's time before the next click
 }
-keys() { xdotool type --window "$WINDOW" --delay 80 "$1"; }
-key() { xdotool key --window "$WINDOW" "$1"; }
+keys() { find_window; timeout 30 xdotool type --window "$WINDOW" --delay 80 "$1"; }
+key() { find_window; timeout 10 xdotool key --window "$WINDOW" "$1"; }
 
-xdotool windowfocus --sync "$WINDOW" 2>/dev/null || true
-xdotool mousemove --window "$WINDOW" 600 300
+timeout 10 xdotool windowfocus --sync "$WINDOW" 2>/dev/null || true
+timeout 10 xdotool mousemove --window "$WINDOW" 600 300
 
 # 1. The logo (once it has faded in), then the login dialog.
 logo_shown() { [ "$(bright logo 250 100 300 80)" -gt 60 ]; }
