@@ -9,25 +9,36 @@
 #include "ui/window_manager.h"
 #include <cstring>
 
-int iMouseX, iMouseY, iMouseOldX, iMouseOldY;
-DWORD bRButtonDown;
-int iLButtonHold, iRepeatTicks;
-DWORD bCtrlDown;
 DWORD dwImeProperty;
 
 void FrameRender() {}
 void MouseHoldRepeat() {}
-void MouseMove(HWND, LPARAM) {}
-void MouseLButtonDown(HWND, LPARAM) {}
-void MouseLButtonUp(HWND, LPARAM) {}
-void MouseLButtonDblClk(HWND, LPARAM) {}
-void MouseRButtonDown(HWND, LPARAM) {}
-void MouseRButtonUp(HWND, LPARAM) {}
-void MouseRButtonDblClk(HWND, LPARAM) {}
-void MouseWheel(HWND, WPARAM, LPARAM) {}
-void KeyDown(HWND, WPARAM) {}
-void KeyUp(HWND, WPARAM) {}
-int KeyChar(HWND, WPARAM) { return 0; }
+// The in-play halves of the mouse and the keys of play.
+void GameLButtonDown() {}
+void GameLButtonUp() {}
+void GameLButtonDblClk() {}
+void MousePlayMove(HWND) {}
+void MousePlayWheel(HWND, int) {}
+void MousePlayRButtonDown(HWND) {}
+void MousePlayRButtonDblClk(HWND) {}
+void KeyPlayDown(HWND, UINT) {}
+void ImeCompDraw() {}
+// The character screens: nothing drawn, no button answers.
+void CharSelectDown() {}
+void CharDeleteDown() {}
+void CharCreateDown() {}
+void CharSelectDblClk() {}
+void CharListWaitUp() {}
+void CharSelectUp() {}
+void CharDeleteUp() {}
+void CharMessageUp() {}
+void CharCreateMessageUp() {}
+void CharCreateUp() {}
+void CharCreateWaitUp() {}
+void CharSelectDraw() {}
+void CharDeleteAskDraw() {}
+void CharCreateDraw() {}
+void CharClassPictureDraw() {}
 void ImeInit(HWND) {}
 void ImeInputLangChange(HWND) {}
 BOOL ImeIsComposing(HWND) { return FALSE; }
@@ -37,9 +48,6 @@ void ImeComposition(WPARAM, LPARAM) {}
 LRESULT ImeNotify(HWND, WPARAM, LPARAM) { return 0; }
 char szMsgBoxText[kMsgBoxTextSize];
 char szErrorText[kErrorTextSize];
-int iLobbyButton;
-void LobbyFrameRender() {}
-BYTE aKeyDown[256];
 // Values the game initialisation sets, declared with it until their windows are built.
 #include "shell/gameinit.h"
 char szItemDescText[kItemDescTextSize + 1];

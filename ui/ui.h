@@ -41,10 +41,26 @@ void MouseRButtonUp(HWND hwnd, LPARAM lParam);
 void MouseRButtonDblClk(HWND hwnd, LPARAM lParam);
 void MouseWheel(HWND hwnd, WPARAM wParam, LPARAM lParam);
 
-extern DWORD bCtrlDown;
+// The mouse routines dispatch on the client's state: before play the pre-game screens answer,
+// in play these halves do, each after the routine's common steps (the position stored, the
+// hold values set, bRButtonDown kept).
+void GameLButtonDown();
+void GameLButtonUp();
+void GameLButtonDblClk();
+void MousePlayMove(HWND hwnd);               // the hover, window and thumb drags, the camera
+void MousePlayWheel(HWND hwnd, int delta);   // zoom, use level, chat and window scrolling
+void MousePlayRButtonDown(HWND hwnd);        // descriptions, leaving target mode
+void MousePlayRButtonDblClk(HWND hwnd);      // shop view, player info, camera reset
+
+extern DWORD bCtrlDown, bShiftDown; // 1 while CONTROL or SHIFT is held
 void KeyDown(HWND hwnd, WPARAM vk);
 void KeyUp(HWND hwnd, WPARAM vk);
 int KeyChar(HWND hwnd, WPARAM ch);
+// The keys of play (everything but the editing, SHIFT, CONTROL, F11 and F12, which KeyDown
+// answers in every state).
+void KeyPlayDown(HWND hwnd, UINT vk);
+// The input method's composition and candidates beside the active box.
+void ImeCompDraw();
 
 constexpr DWORD IME_PROP_AT_CARET = 0x10000;
 constexpr DWORD IME_PROP_SPECIAL_UI = 0x20000;
