@@ -125,3 +125,8 @@ void LoadingSnapshotRender(float) {}
 int iPersonalShopState;
 int aPersonalShopSlot[kPersonalShopRows] = {-1, -1, -1, -1, -1, -1, -1, -1};
 DWORD aPersonalShopPrice[kPersonalShopRows];
+// The input method's state, until the input method is built.
+DWORD dwImeFlags;
+char szImeComp[kImeCompBytes];
+BYTE aImeCompAttr[kImeCompBytes];
+char szImeCandLine[kImeCandLineBytes];
