@@ -16,7 +16,7 @@ void Compose(const std::string& text, const std::vector<BYTE>& attrs) {
     memset(szImeComp, 0, sizeof szImeComp);
     memset(aImeCompAttr, 0, sizeof aImeCompAttr);
     memcpy(szImeComp, text.data(), text.size());
-    memcpy(aImeCompAttr, attrs.data(), attrs.size());
+    if (!attrs.empty()) memcpy(aImeCompAttr, attrs.data(), attrs.size());
 }
 
 // The three parts of a box: its left end at the corner, the middle stretched over the text's
