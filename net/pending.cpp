@@ -7,3 +7,9 @@ void ReqGuildAnswer(int) {}
 void ReqTradeAnswer(int) {}
 DWORD bWorldEntered;
 DWORD WorldMessageIn(const BYTE*, int) { return 1; }
+// What the heads-up display and the minimap read until their writers are built.
+#include "net/player_state.h"
+float fHpPercent, fMpPercent, fStPercent, fExpPercent;
+float fHpTrail, fMpTrail, fStTrail;
+DWORD iMapPointCount;
+float aMapPointX[kMapPoints], aMapPointY[kMapPoints];

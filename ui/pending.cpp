@@ -22,7 +22,6 @@ void MousePlayWheel(HWND, int) {}
 void MousePlayRButtonDown(HWND) {}
 void MousePlayRButtonDblClk(HWND) {}
 void KeyPlayDown(HWND, UINT) {}
-void ImeCompDraw() {}
 // The character screens: nothing drawn, no button answers.
 void CharSelectDown() {}
 void CharDeleteDown() {}
@@ -52,8 +51,6 @@ char szErrorText[kErrorTextSize];
 #include "shell/gameinit.h"
 char szItemDescText[kItemDescTextSize + 1];
 ScreenVertex aPortraitQuad[4];
-float fHpPercent, fMpPercent, fStPercent, fExpPercent;
-float fHpTrail, fMpTrail, fStTrail;
 WORD wInfoActorSlot;
 // The windows show their frame until their own painters are written; their clicks do nothing.
 void CnltShortCutDraw() { WindowFrameDraw(CnltShortCut, 0); }
@@ -136,3 +133,8 @@ void LoadingSnapshotRender(float) {}
 int iPersonalShopState;
 int aPersonalShopSlot[kPersonalShopRows] = {-1, -1, -1, -1, -1, -1, -1, -1};
 DWORD aPersonalShopPrice[kPersonalShopRows];
+// The input method's state, until the input method is built.
+DWORD dwImeFlags;
+char szImeComp[kImeCompBytes];
+BYTE aImeCompAttr[kImeCompBytes];
+char szImeCandLine[kImeCandLineBytes];

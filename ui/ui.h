@@ -91,3 +91,29 @@ constexpr int kLoadingTextSize = 256;
 extern char szLoadingText[kLoadingTextSize]; // the caption under the bar, Big5
 void LoadingScreenRender(float percent);     // over the loading picture; draws and presents
 void LoadingSnapshotRender(float percent);   // over the last captured frame; draws and presents
+
+// ---- Heads-up display, minimap and composition box -------------------------------------
+// The bottom of the game screen: the own gauges, level and class (only while there is an
+// own actor), the lit buttons of the open windows, the chat panel with its scroll bar, the
+// chat input line and the chat lines. The interface atlas is bound by the caller.
+void HudDraw();
+// The minimap picture, the map's points, the party's dots and the own arrow; nothing while
+// iRaidaMapMode is 0. The caller sets the filtering.
+void MiniMapDraw();
+// The input method's composition and candidate boxes beside the active text box; sets its
+// own states.
+void ImeCompDraw();
+
+// The class names by class 0..6; JobName gives "" for any other class.
+constexpr int kJobCount = 7, kJobNameBytes = 12;
+extern const char aJobNames[kJobCount][kJobNameBytes];
+const char* JobName(int job);
+
+// The input method's state that the composition box draws (written by the input method).
+constexpr DWORD IME_FLAG_COMPOSING = 0x1, IME_FLAG_CANDIDATES = 0x2;
+extern DWORD dwImeFlags;
+constexpr int kImeCompBytes = 64;
+extern char szImeComp[kImeCompBytes];    // the composition string, Big5
+extern BYTE aImeCompAttr[kImeCompBytes]; // one attribute byte per composition byte
+constexpr int kImeCandLineBytes = 1024;
+extern char szImeCandLine[kImeCandLineBytes]; // the visible page of candidates, one line
