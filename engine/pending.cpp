@@ -16,6 +16,7 @@ void MixerClose() {}
 void MusicOnGraphEvent() {}
 
 void MusicPlay(const char*) {}
+void MusicStop() {}
 
 // The scene objects' own records, made and freed so that the scene set-up runs in its order;
 // their behaviour comes with each object.

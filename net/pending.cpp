@@ -6,4 +6,8 @@ void ReqPartyAnswer(int) {}
 void ReqGuildAnswer(int) {}
 void ReqTradeAnswer(int) {}
 DWORD bWorldEntered;
-DWORD WorldMessageIn(const BYTE*, int) { return 1; }
+DWORD aWorldPartState[kWorldParts];
+DWORD iWorldWaitTicks;
+float fLoadPercent;
+float fLoadTarget;
+void ActorEffectsReset(int) {}

@@ -142,7 +142,6 @@ void CnltGuildInfoClick() {}
 void CnltPersonalSellClick() {}
 void CnltBuyPersonalSellClick() {}
 // What the window manager reads of the window families, the mouse and the player state.
-ItemSlotRecord aInventory[kInventorySlots];
 PartyRecord stParty;
 int iFriendCount;
 int32_t aItemTab[kItemTabs][kInventorySlots];
@@ -159,3 +158,11 @@ void EditBoxActivate(int id, int clear) {
     if (clear) EditBoxClear(id);
     iEditActive = id;
 }
+// What the in-game messages call until the chat, the frame renderer and the windows are built.
+void ChatMessageShow(int, WORD, const char*, const char*) {}
+void GameFrameRender() {}
+void RaiseCostUpdate() {}
+void SkillCapacitySum() {}
+void ShortCutRefresh(int) {}
+void ItemTabBuild() {}
+WORD wInfoActorSlot;

@@ -60,3 +60,13 @@ constexpr int kErrorTextSize = 512;
 extern char szErrorText[kErrorTextSize];
 void WindowOpen(int id);  // opens the window on top, or brings it to the front
 void WindowClose(int id); // closes the window and takes it out of the z-order
+
+// ---- What the in-game messages call, declared here until the windows are written ----------
+// A chat message of the game server: the kind (0 to 8) picks a speech balloon or a chat line.
+void ChatMessageShow(int kind, WORD speakerId, const char* name, const char* text);
+void GameFrameRender(); // draws and presents one frame of the world
+void RaiseCostUpdate(); // the stat and skill raise costs, after the stats, points or skills
+void SkillCapacitySum();
+void ShortCutRefresh(int shortCutClass); // after the inventory (6) or the skills (5) changed
+void ItemTabBuild();                     // the inventory tabs, after the inventory changed
+extern WORD wInfoActorSlot;              // the actor slot the player-info window shows

@@ -15,3 +15,14 @@ D3DXVECTOR3 vGroundItemCorner[4];
 D3DXVECTOR3 vProjectileCorner[4];
 void ProjectileTableInit() {}
 void ItemIconSpritesCreate() {}
+int iMapNumber;
+// Until the actor motions are written a motion is only stored, with its counters started again.
+void ActorMotionSet(int slot, int motion) {
+    ActorRecord* actor = ActorAt(slot);
+    if (!actor) return;
+    actor->m_iMotion = motion;
+    actor->m_fMotionTime = 0.0f;
+    for (int i = 0; i < kActorLayers; ++i)
+        actor->m_fFrame[i] = actor->m_fFrameTick[i] = 0.0f;
+}
+void ActorAttackSpeedUpdate(int) {}

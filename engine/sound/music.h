@@ -5,3 +5,4 @@
 
 // Plays the file at path (at most 259 characters) in a loop, replacing what played before.
 void MusicPlay(const char* path);
+void MusicStop(); // stops the track that plays and releases it; nothing when none plays

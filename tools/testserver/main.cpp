@@ -1,9 +1,15 @@
 // testserver: the login and game servers of the demo on loopback TCP.
-//   testserver --demo [--login-port N]... [--game-port N]
+//   testserver --demo [--login-port N]... [--game-port N] [--seed N] [--step-ms N]
+//              [--map-change-every N]
 // Without --login-port, the login servers listen on 29001, 29002 and 29003 (the demo's
-// "IPData.ini"), the game server on 29100. Runs until interrupted.
+// "IPData.ini"), the game server on 29100. The game server keeps the demo world: every
+// connection's world follows from the seed (1), steps every 500 ms and, with
+// --map-change-every, moves the character to the other demo map every N steps. Runs until
+// interrupted.
 #include "tools/testserver/server.h"
+#include "tools/testserver/world.h"
 
+#include <algorithm>
 #include <csignal>
 #include <pthread.h>
 #include <cstdio>
@@ -19,7 +25,10 @@ namespace {
 // its layout says what is wrong with it (never its bytes).
 void PrintRequest(const char* server, int mode, const testserver::Request& r) {
     std::string problem = testserver::RequestCheck(mode, r);
-    std::printf("%s client %d: request %u, %zu bytes%s%s\n", server, r.connection, r.code,
+    const std::string code =
+        std::to_string(r.code) +
+        (r.code == testserver::kGameRequestClass ? "." + std::to_string(r.sub) : std::string());
+    std::printf("%s client %d: request %s, %zu bytes%s%s\n", server, r.connection, code.c_str(),
                 r.bytes.size(), problem.empty() ? "" : ": ", problem.c_str());
     std::fflush(stdout);
 }
@@ -36,7 +45,8 @@ void PrintRefusal(const std::string& line) {
 }
 
 int Usage() {
-    std::fprintf(stderr, "usage: testserver --demo [--login-port N]... [--game-port N]\n");
+    std::fprintf(stderr, "usage: testserver --demo [--login-port N]... [--game-port N] [--seed N] "
+                         "[--step-ms N] [--map-change-every N]\n");
     return 2;
 }
 
@@ -46,6 +56,8 @@ int main(int argc, char** argv) {
     bool demo = false;
     std::vector<int> loginPorts;
     int gamePort = 29100;
+    testserver::WorldScript world;
+    world.game.slots = testserver::DemoCharacterSlots();
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--demo") == 0) {
             demo = true;
@@ -53,6 +65,12 @@ int main(int argc, char** argv) {
             loginPorts.push_back(std::atoi(argv[++i]));
         } else if (std::strcmp(argv[i], "--game-port") == 0 && i + 1 < argc) {
             gamePort = std::atoi(argv[++i]);
+        } else if (std::strcmp(argv[i], "--seed") == 0 && i + 1 < argc) {
+            world.seed = static_cast<uint32_t>(std::strtoul(argv[++i], nullptr, 10));
+        } else if (std::strcmp(argv[i], "--step-ms") == 0 && i + 1 < argc) {
+            world.stepMs = std::max(1, std::atoi(argv[++i]));
+        } else if (std::strcmp(argv[i], "--map-change-every") == 0 && i + 1 < argc) {
+            world.mapChangeEvery = std::max(0, std::atoi(argv[++i]));
         } else {
             return Usage();
         }
@@ -82,7 +100,7 @@ int main(int argc, char** argv) {
     auto game = std::make_unique<testserver::TestServer>();
     game->OnRequest(PrintGameRequest);
     game->OnRefusal(PrintRefusal);
-    if (!game->Start(testserver::GameDemoScenario(), gamePort)) {
+    if (!game->Start(testserver::WorldScenario(world), gamePort)) {
         std::fprintf(stderr, "testserver: cannot listen on 127.0.0.1:%d\n", gamePort);
         return 1;
     }
