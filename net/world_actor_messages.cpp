@@ -233,13 +233,13 @@ DWORD EnterWorldIn(const BYTE* p, int avail) {
         GameServerDisconnect();
         return 0;
     }
+    // The own id is taken only with the message: until then there is no own character.
+    wOwnActorId = kNoActorId;
+    wOwnActorSlot = kActorNone;
     if (avail < 192) {
-        wOwnActorId = kNoActorId;
         GameServerDisconnect();
         return 0;
     }
-    // The own id is taken only with the message: until then there is no own character.
-    wOwnActorId = kNoActorId;
     if (!SelectedNameMatches(p + 4)) return 0; // another character's entry: dropped
     const EnterWorldValues v = EnterWorldRead(p);
     if (!EnterWorldInRange(v)) {

@@ -186,9 +186,9 @@ namespace {
 constexpr uint32_t kReqPing = 0, kReqPong = 1, kReqSelect = 31, kReqWorldPart = 42,
                    kReqMapChangeReady = 43, kReqWorldComplete = 44;
 constexpr unsigned kOwnWeaponClass = 1;
-constexpr float kOwnUnitsPer100Ms = 0.4f;   // the own character walks 4 units a second
-constexpr float kOtherUnitsPer100Ms = 0.3f; // the other player 3
-constexpr float kMonsterUnitsPer100Ms = 0.2f;
+constexpr int kOwnUnitsPerSecond = 4; // walking speeds
+constexpr int kOtherUnitsPerSecond = 3;
+constexpr int kMonsterUnitsPerSecond = 2;
 constexpr int kPushedStepMs = 500; // the length of a pushed step, for the world's timing
 constexpr int kChatEvery = 8;      // steps between the other player's lines
 constexpr int kLeaveEvery = 24;    // a monster leaves once in this many steps
@@ -263,9 +263,9 @@ unsigned Distance(unsigned x0, unsigned z0, unsigned x1, unsigned z1) {
         std::lround(std::hypot(double(x1) - double(x0), double(z1) - double(z0))));
 }
 
-// The move time in 100 ms units for a way of d units at a speed, at least 1.
-unsigned MoveTime(double d, float unitsPer100Ms) {
-    return std::max(1u, static_cast<unsigned>(std::lround(d / unitsPer100Ms)));
+// The move time in 100 ms units for a way of d units at a speed, rounded up and at least 1.
+unsigned MoveTime(double d, int unitsPerSecond) {
+    return std::max(1u, static_cast<unsigned>(std::ceil(d * 10.0 / unitsPerSecond)));
 }
 
 int StepsFor(unsigned moveTime, const WorldScript& s) {
@@ -360,7 +360,7 @@ std::string WorldActorsBytes(const WorldServer& ws, World& w) {
     other.toX = kLoop[1][0];
     other.toZ = kLoop[1][1];
     other.moveTime =
-        MoveTime(Distance(other.x, other.z, other.toX, other.toZ), kOtherUnitsPer100Ms);
+        MoveTime(Distance(other.x, other.z, other.toX, other.toZ), kOtherUnitsPerSecond);
     w.corner = 1;
     w.otherX = other.toX;
     w.otherZ = other.toZ;
@@ -398,7 +398,7 @@ std::string StepBytes(const WorldServer& ws, World& w) {
     if (w.step >= w.otherBusyUntil) {
         w.corner = (w.corner + 1) % 4;
         const unsigned tx = kLoop[w.corner][0], tz = kLoop[w.corner][1];
-        const unsigned time = MoveTime(Distance(w.otherX, w.otherZ, tx, tz), kOtherUnitsPer100Ms);
+        const unsigned time = MoveTime(Distance(w.otherX, w.otherZ, tx, tz), kOtherUnitsPerSecond);
         moves.push_back({kDemoOtherPlayerId, time, tx, tz});
         w.otherX = tx;
         w.otherZ = tz;
@@ -426,7 +426,7 @@ std::string StepBytes(const WorldServer& ws, World& w) {
         int x, z;
         DemoWalkTarget(w.map, static_cast<int>(m.x), static_cast<int>(m.z), tx, tz, &x, &z);
         if (static_cast<unsigned>(x) == m.x && static_cast<unsigned>(z) == m.z) continue;
-        const unsigned time = MoveTime(Distance(m.x, m.z, x, z), kMonsterUnitsPer100Ms);
+        const unsigned time = MoveTime(Distance(m.x, m.z, x, z), kMonsterUnitsPerSecond);
         moves.push_back(
             {kDemoMonsterIds[i], time, static_cast<unsigned>(x), static_cast<unsigned>(z)});
         m.x = static_cast<unsigned>(x);
@@ -462,7 +462,7 @@ std::string WalkBytes(World& w, unsigned cellX, unsigned cellZ) {
     DemoWalkTarget(w.map, static_cast<int>(w.x), static_cast<int>(w.z), static_cast<int>(cellX),
                    static_cast<int>(cellZ), &x, &z);
     const double d = std::hypot(double(x) - w.x, double(z) - w.z);
-    const unsigned time = MoveTime(d, kOwnUnitsPer100Ms);
+    const unsigned time = MoveTime(d, kOwnUnitsPerSecond);
     w.x = static_cast<unsigned>(x);
     w.z = static_cast<unsigned>(z);
     return ActorsMoveMessage({{w.ownId, time, w.x, w.z}});
