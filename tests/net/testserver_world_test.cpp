@@ -27,80 +27,14 @@ Request RequestOf(int connection, const std::string& bytes) {
     return r;
 }
 
-// One in-game message of a batch: its code and payload.
-struct InGame {
-    uint32_t code;
-    std::string payload;
-};
+using InGame = InGameMessage;
 
 unsigned U16At(const std::string& s, size_t at) {
     return static_cast<unsigned char>(s[at]) | (static_cast<unsigned char>(s[at + 1]) << 8);
 }
 
-// Splits a batch by the sizes of the codes the world sends.
 std::vector<InGame> Split(const std::string& frame) {
-    std::vector<InGame> out;
-    EXPECT_EQ(ReadU32(frame, 0), kGameData);
-    size_t at = 4;
-    while (at + 4 <= frame.size()) {
-        const uint32_t code = ReadU32(frame, at);
-        at += 4;
-        size_t size = 0;
-        switch (code) {
-        case kSmPing:
-        case kSmPong:
-        case kSmPing2:
-        case kSmPong2:
-            size = 0;
-            break;
-        case kSmEnterWorld:
-            size = 192;
-            break;
-        case kSmReenterWorld:
-            size = 132;
-            break;
-        case kSmPlayerAppear:
-            size = 56;
-            break;
-        case kSmNpcAppear:
-            size = 28;
-            break;
-        case kSmMonsterAppear:
-            size = 48;
-            break;
-        case kSmActorsLeave:
-            size = 4 + 2 * size_t(ReadU32(frame, at));
-            break;
-        case kSmChat:
-            size = 24 + U16At(frame, at + 22);
-            break;
-        case kSmActorsMove:
-            size = 4 + 8 * size_t(ReadU32(frame, at));
-            break;
-        case kSmActorsMoveMode:
-            size = 4 + 12 * size_t(ReadU32(frame, at));
-            break;
-        case kSmActorPlace:
-        case kSmMapChange:
-        case kSmActorTeam:
-            size = code == kSmActorPlace ? 8 : 4;
-            break;
-        case kSmSkillList:
-            size = 4 + 8 * size_t(ReadU32(frame, at));
-            break;
-        case kSmEquipment:
-        case kSmInventory:
-            size = 4 + 12 * size_t(U16At(frame, at));
-            break;
-        default:
-            out.push_back({code, frame.substr(at)});
-            return out;
-        }
-        out.push_back({code, frame.substr(at, size)});
-        at += size;
-    }
-    EXPECT_EQ(at, frame.size()) << "the batch ends with its last message";
-    return out;
+    return BatchSplit(frame);
 }
 
 std::vector<uint32_t> Codes(const std::vector<InGame>& messages) {

@@ -160,6 +160,81 @@ std::string InventoryMessage(const std::vector<ItemEntry>& items, unsigned flag)
     return Msg(kSmInventory, ItemListPayload(items, flag));
 }
 
+std::vector<InGameMessage> BatchSplit(const std::string& batch) {
+    std::vector<InGameMessage> out;
+    if (ReadU32(batch, 0) != kGameData) return out;
+    auto u16 = [&](size_t at) {
+        return at + 2 <= batch.size() ? static_cast<size_t>(static_cast<unsigned char>(batch[at]) |
+                                                            (static_cast<unsigned char>(batch[at + 1]) << 8))
+                                      : 0;
+    };
+    auto u32 = [&](size_t at) {
+        return at + 4 <= batch.size() ? static_cast<size_t>(ReadU32(batch, at)) : 0;
+    };
+    size_t at = 4;
+    while (at + 4 <= batch.size()) {
+        const uint32_t code = ReadU32(batch, at);
+        at += 4;
+        size_t size = SIZE_MAX;
+        switch (code) {
+        case kSmPing:
+        case kSmPong:
+        case kSmPing2:
+        case kSmPong2:
+            size = 0;
+            break;
+        case kSmEnterWorld:
+            size = 192;
+            break;
+        case kSmReenterWorld:
+            size = 132;
+            break;
+        case kSmPlayerAppear:
+            size = 56;
+            break;
+        case kSmNpcAppear:
+            size = 28;
+            break;
+        case kSmMonsterAppear:
+            size = 48;
+            break;
+        case kSmActorsLeave:
+            size = 4 + 2 * u32(at);
+            break;
+        case kSmChat:
+            size = 24 + u16(at + 22);
+            break;
+        case kSmActorsMove:
+        case kSmSkillList:
+            size = 4 + 8 * u32(at);
+            break;
+        case kSmActorsMoveMode:
+            size = 4 + 12 * u32(at);
+            break;
+        case kSmActorPlace:
+            size = 8;
+            break;
+        case kSmMapChange:
+        case kSmActorTeam:
+            size = 4;
+            break;
+        case kSmEquipment:
+        case kSmInventory:
+            size = 4 + 12 * u16(at);
+            break;
+        default:
+            break;
+        }
+        if (size == SIZE_MAX || size > batch.size() - at) {
+            out.push_back({code, batch.substr(at)});
+            return out;
+        }
+        out.push_back({code, batch.substr(at, size)});
+        at += size;
+    }
+    return out;
+}
+
 // ---- The demo maps -------------------------------------------------------------------------
 bool DemoCellOpen(unsigned map, int column, int row) {
     if (column < 1 || row < 1 || column >= kDemoMapUnits || row >= kDemoMapUnits) return false;

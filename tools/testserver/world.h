@@ -39,6 +39,16 @@ enum : uint32_t {
     kSmActorTeam = 317,      // 4
 };
 
+// One in-game message of a batch: its code and its payload.
+struct InGameMessage {
+    uint32_t code;
+    std::string payload;
+};
+// The messages of a batch (a whole GM_GAME_DATA message), split by the sizes of the codes
+// above; a code not listed, or a message the batch cuts short, ends the list with the rest of
+// the batch as its payload.
+std::vector<InGameMessage> BatchSplit(const std::string& batch);
+
 struct MapPoint {
     unsigned column = 0, row = 0;
     uint32_t value = 0;
