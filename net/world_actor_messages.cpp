@@ -68,10 +68,10 @@ void BuiltFramesReset(ActorRecord& a) {
         f = kBuiltNone;
 }
 
-// A move toward the target that starts now and lasts moveTime (100 ms units). A move time of
-// 0 moves nothing: its steps are 0 rather than a division by it.
-void MoveStart(ActorRecord& a, float moveTime, float toX, float toY) {
-    const DWORD now = timeGetTime();
+// A move toward the target that starts at now and lasts moveTime (100 ms units). A move time
+// of 0 moves nothing: its steps are 0 rather than a division by it. The moves of one message
+// arrived together and start together: the clock is read once for all of them.
+void MoveStart(ActorRecord& a, float moveTime, float toX, float toY, DWORD now) {
     a.m_fMoveTime = moveTime;
     a.m_fMoveToX = toX;
     a.m_fMoveToY = toY;
@@ -387,7 +387,7 @@ DWORD PlayerAppearIn(const BYTE* p, int) {
     a.m_wStatus = WireU16(p + 52);
     a.m_wStatus2 = WireU16(p + 54);
     a.m_iKind = ACTOR_PLAYER;
-    MoveStart(a, WireU16(p + 26), WireU16(p + 28), WireU16(p + 30));
+    MoveStart(a, WireU16(p + 26), WireU16(p + 28), WireU16(p + 30), timeGetTime());
     BuiltFramesReset(a);
     AppearanceSetsLoad(a);
     ShadowQuadDefaults(a);
@@ -445,7 +445,7 @@ DWORD MonsterAppearIn(const BYTE* p, int) {
     a.m_wStatus2 = WireU16(p + 46);
     a.m_iKind = ACTOR_MONSTER;
     a.m_iGuildId = a.m_iAllianceId = kNoAffiliation;
-    MoveStart(a, WireU16(p + 30), WireU16(p + 32), WireU16(p + 34));
+    MoveStart(a, WireU16(p + 30), WireU16(p + 32), WireU16(p + 34), timeGetTime());
     BuiltFramesReset(a);
     MonsterSpriteSetLoad(a.m_iType);
     ActorEffectsReset(slot);
@@ -501,12 +501,13 @@ DWORD ChatIn(const BYTE* p, int) {
 
 DWORD ActorsMoveIn(const BYTE* p, int) {
     const DWORD n = WireU32(p);
+    const DWORD now = timeGetTime();
     for (DWORD i = 0; i < n; ++i) {
         const BYTE* e = p + 4 + 8 * i;
         const int slot = LiveSlot(WireU16(e));
         if (!slot) continue;
         ActorRecord& a = *ActorAt(slot);
-        MoveStart(a, WireU16(e + 2), WireU16(e + 4), WireU16(e + 6));
+        MoveStart(a, WireU16(e + 2), WireU16(e + 4), WireU16(e + 6), now);
         a.m_bRefreshZ = 1;
     }
     return 1;
@@ -514,6 +515,7 @@ DWORD ActorsMoveIn(const BYTE* p, int) {
 
 DWORD ActorsMoveModeIn(const BYTE* p, int) {
     const DWORD n = WireU32(p);
+    const DWORD now = timeGetTime();
     for (DWORD i = 0; i < n; ++i) {
         const BYTE* e = p + 4 + 12 * i;
         const int slot = LiveSlot(WireU16(e));
@@ -531,7 +533,7 @@ DWORD ActorsMoveModeIn(const BYTE* p, int) {
             MoveStop(a);
             continue;
         }
-        MoveStart(a, std::clamp(d, kMoveModeTimeMin, kMoveModeTimeMax), x, z);
+        MoveStart(a, std::clamp(d, kMoveModeTimeMin, kMoveModeTimeMax), x, z, now);
         a.m_fAngle = facing;
         a.m_bRefreshZ = 1;
     }
