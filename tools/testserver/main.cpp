@@ -2,8 +2,9 @@
 //   testserver --demo [--login-port N]... [--game-port N] [--seed N] [--step-ms N]
 //              [--map-change-every N]
 // Without --login-port, the login servers listen on 29001, 29002 and 29003 (the demo's
-// "IPData.ini"), the game server on 29100. The game server keeps the demo world: every
-// connection's world follows from the seed (1), steps every 500 ms and, with
+// "IPData.ini"), the game server on 29100 (port 0: any free port; each server prints its port). The
+// game server keeps the demo world: every connection's world follows from the seed (1), steps every
+// 500 ms and, with
 // --map-change-every, moves the character to the other demo map every N steps. Runs until
 // interrupted.
 #include "tools/testserver/server.h"
@@ -85,24 +86,26 @@ int main(int argc, char** argv) {
     sigaddset(&stopSignals, SIGTERM);
     pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
 
-    std::vector<std::unique_ptr<testserver::TestServer>> servers;
-    for (int port : loginPorts) {
-        auto s = std::make_unique<testserver::TestServer>();
-        s->OnRequest(PrintLoginRequest);
-        s->OnRefusal(PrintRefusal);
-        if (!s->Start(testserver::LoginDemoScenario(gamePort), port)) {
-            std::fprintf(stderr, "testserver: cannot listen on 127.0.0.1:%d\n", port);
-            return 1;
-        }
-        std::printf("login server on 127.0.0.1:%d\n", s->port());
-        servers.push_back(std::move(s));
-    }
+    // The game server first: the login servers list the port it got (--game-port 0 takes any
+    // free one).
     auto game = std::make_unique<testserver::TestServer>();
     game->OnRequest(PrintGameRequest);
     game->OnRefusal(PrintRefusal);
     if (!game->Start(testserver::WorldScenario(world), gamePort)) {
         std::fprintf(stderr, "testserver: cannot listen on 127.0.0.1:%d\n", gamePort);
         return 1;
+    }
+    std::vector<std::unique_ptr<testserver::TestServer>> servers;
+    for (int port : loginPorts) {
+        auto s = std::make_unique<testserver::TestServer>();
+        s->OnRequest(PrintLoginRequest);
+        s->OnRefusal(PrintRefusal);
+        if (!s->Start(testserver::LoginDemoScenario(game->port()), port)) {
+            std::fprintf(stderr, "testserver: cannot listen on 127.0.0.1:%d\n", port);
+            return 1;
+        }
+        std::printf("login server on 127.0.0.1:%d\n", s->port());
+        servers.push_back(std::move(s));
     }
     std::printf("game server on 127.0.0.1:%d\n", game->port());
     std::fflush(stdout);
