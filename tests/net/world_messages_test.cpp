@@ -727,7 +727,11 @@ TEST_F(WorldBatchTest, MapChangeKeepsTheOwnRecordUntilTheReentry) {
 
     // A second change while the first still loads saves nothing over the first copy, and a
     // map the table does not have is no change at all.
-    ASSERT_EQ(NetWorldBatch(MapChangeMessage(34) + MapChangeMessage(10)), 1u);
+    dwTickTime = 6666;
+    ASSERT_EQ(NetWorldBatch(MapChangeMessage(34)), 1u);
+    EXPECT_EQ(iMapNumber, 1);
+    EXPECT_EQ(dwLastSendTime, 5555u) << "no change at all";
+    ASSERT_EQ(NetWorldBatch(MapChangeMessage(10)), 1u);
     EXPECT_EQ(iMapNumber, 10);
     EXPECT_EQ(wSavedOwnActorId, 1000);
     EXPECT_STREQ(stSavedOwnActor.m_szName, "Demo");
