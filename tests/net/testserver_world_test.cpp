@@ -284,11 +284,12 @@ TEST_F(WorldServerTest, StepsFollowFromTheSeed) {
     EXPECT_NE(a, c);
 
     // What 48 steps hold: monsters wandering over open cells near their homes, the other
-    // player going round the square's corners, its lines every 8 steps, a monster leaving at
-    // step 12 and back at 18 (and again at 36, 42), the server's pings at 10, 20, 30, 40.
+    // player going round the square's corners (turning at each), its lines every 8 steps, a monster
+    // leaving at step 12 and back at 18 (and again at 36, 42), the server's pings at 10, 20,
+    // 30, 40.
     const DemoMap& map = *DemoMapFind(10);
     std::set<unsigned> corners;
-    int lines = 0, leaves = 0, comebacks = 0, pings = 0, pings2 = 0, monsterMoves = 0;
+    int lines = 0, leaves = 0, comebacks = 0, pings = 0, pings2 = 0, monsterMoves = 0, turns = 0;
     for (size_t i = 0; i < a.size(); ++i) {
         if (a[i].empty()) continue;
         for (const InGame& g : Split(a[i])) {
@@ -309,6 +310,12 @@ TEST_F(WorldServerTest, StepsFollowFromTheSeed) {
                         EXPECT_LE(x, 138);
                     }
                 }
+                break;
+            case kSmActorsMoveMode:
+                // The other player's turn at a corner toward the next: a stop (mode 0).
+                ++turns;
+                EXPECT_EQ(U16At(g.payload, 4), kDemoOtherPlayerId);
+                EXPECT_EQ(ReadU32(g.payload, 12), 0u);
                 break;
             case kSmChat:
                 ++lines;
@@ -335,6 +342,7 @@ TEST_F(WorldServerTest, StepsFollowFromTheSeed) {
         }
     }
     EXPECT_EQ(corners.size(), 4u);
+    EXPECT_EQ(turns, 5) << "at steps 8, 17, 26, 35 and 44";
     EXPECT_EQ(lines, 6);
     EXPECT_EQ(leaves, 2);
     EXPECT_EQ(comebacks, 2);

@@ -155,8 +155,10 @@ TEST_F(WorldEndToEnd, TheWorldsBatchesFillTheActorTable) {
     ASSERT_TRUE(Await([] { return NetChatRecord().size() >= 1; })) << "a line at step 8";
     EXPECT_EQ(NetChatRecord()[0].speaker, kDemoOtherPlayerId);
     EXPECT_EQ(NetChatRecord()[0].name, "Wanderer");
-    EXPECT_GE(lastMove.size(), 2u) << "the other player and a monster at least";
-    ASSERT_TRUE(lastMove.count(kDemoOtherPlayerId));
+    EXPECT_GE(lastMove.size(), 1u) << "a monster at least";
+    // At step 8 the other player reached its corner: it stopped and turned toward the next.
+    EXPECT_FLOAT_EQ(other.m_fMoveTime, 0.0f);
+    EXPECT_NEAR(other.m_fAngle, 1.57f, 1e-5);
     const DemoMap& village = *DemoMapFind(10);
     for (const auto& [id, move] : lastMove) {
         SCOPED_TRACE(id);

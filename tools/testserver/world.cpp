@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <map>
 #include <memory>
+#include <numbers>
 
 namespace testserver {
 
@@ -164,9 +165,10 @@ std::vector<InGameMessage> BatchSplit(const std::string& batch) {
     std::vector<InGameMessage> out;
     if (ReadU32(batch, 0) != kGameData) return out;
     auto u16 = [&](size_t at) {
-        return at + 2 <= batch.size() ? static_cast<size_t>(static_cast<unsigned char>(batch[at]) |
-                                                            (static_cast<unsigned char>(batch[at + 1]) << 8))
-                                      : 0;
+        return at + 2 <= batch.size()
+                   ? static_cast<size_t>(static_cast<unsigned char>(batch[at]) |
+                                         (static_cast<unsigned char>(batch[at + 1]) << 8))
+                   : 0;
     };
     auto u32 = [&](size_t at) {
         return at + 4 <= batch.size() ? static_cast<size_t>(ReadU32(batch, at)) : 0;
@@ -314,6 +316,7 @@ struct World {
     int corner = 0;
     unsigned otherX = kLoop[0][0], otherZ = kLoop[0][1];
     int otherBusyUntil = 0;
+    bool otherTurned = false; // it has turned at its corner and walks on with the next step
     Monster monsters[4];
     int line = 0;
     bool firstBatch = true; // the malformed batches break the first world batch only
@@ -336,6 +339,13 @@ uint32_t Random(World& w) {
 unsigned Distance(unsigned x0, unsigned z0, unsigned x1, unsigned z1) {
     return static_cast<unsigned>(
         std::lround(std::hypot(double(x1) - double(x0), double(z1) - double(z0))));
+}
+
+// The facing from one cell toward another in hundredths of a radian (0 to 628).
+unsigned Facing(unsigned x0, unsigned z0, unsigned x1, unsigned z1) {
+    double a = std::atan2(double(z1) - double(z0), double(x1) - double(x0));
+    if (a < 0) a += 2 * std::numbers::pi;
+    return static_cast<unsigned>(std::lround(a * 100.0)) % 629;
 }
 
 // The move time in 100 ms units for a way of d units at a speed, rounded up and at least 1.
@@ -365,6 +375,7 @@ void WorldPopulate(World& w) {
     w.otherX = kLoop[0][0];
     w.otherZ = kLoop[0][1];
     w.otherBusyUntil = w.step;
+    w.otherTurned = false;
     for (int i = 0; i < 4; ++i)
         w.monsters[i] = Monster{kMonsterKinds[i].homeX, kMonsterKinds[i].homeZ, w.step, false, 0};
 }
@@ -464,13 +475,23 @@ std::string MapChangeBytes(World& w, unsigned map) {
     return MapChangeMessage(map);
 }
 
-// One step of the world: the other player's walk and lines, the monsters' wandering, leaving
+// One step of the world: the other player's walk round the square (a stop and a turn at each
+// corner) and its lines, the monsters' wandering, leaving
 // and coming back, the server's own pings, and the map change when one is due.
 std::string StepBytes(const WorldServer& ws, World& w) {
     ++w.step;
     std::vector<Move> moves;
     std::string rest;
-    if (w.step >= w.otherBusyUntil) {
+    std::string turns;
+    if (w.step >= w.otherBusyUntil && !w.otherTurned) {
+        // At a corner it stops and turns toward the next one, and walks on a step later.
+        const int next = (w.corner + 1) % 4;
+        turns = ActorsMoveModeMessage(
+            {{kDemoOtherPlayerId, w.otherX, w.otherZ,
+              Facing(w.otherX, w.otherZ, kLoop[next][0], kLoop[next][1]), 0}});
+        w.otherTurned = true;
+    } else if (w.step >= w.otherBusyUntil) {
+        w.otherTurned = false;
         w.corner = (w.corner + 1) % 4;
         const unsigned tx = kLoop[w.corner][0], tz = kLoop[w.corner][1];
         const unsigned time = MoveTime(Distance(w.otherX, w.otherZ, tx, tz), kOtherUnitsPerSecond);
@@ -520,7 +541,7 @@ std::string StepBytes(const WorldServer& ws, World& w) {
     if (w.step % kKeepAliveEvery == 0) rest += Msg(kSmPing2);
     if (w.step % kKeepAliveEvery == kKeepAliveEvery / 2) rest += Msg(kSmPing);
     std::string b = moves.empty() ? std::string() : ActorsMoveMessage(moves);
-    b += rest;
+    b += turns + rest;
     if (ws.script.mapChangeEvery > 0 && w.step % ws.script.mapChangeEvery == 0)
         b += MapChangeBytes(w, OtherMap(w.map));
     return b;
