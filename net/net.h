@@ -268,6 +268,25 @@ void ReqChat(const char* text, int len);
 
 // ---- Owned by the play state machine, declared here until its header carries it --------
 extern DWORD bWorldEntered; // 1 once the world data arrived; every close of the game link clears it
+// The four parts of the world data the server sends before play (0 the own character, 1 the
+// skills, 2 the equipment, 3 the inventory), each WORLD_PART_ state.
+enum : DWORD {
+    WORLD_PART_NONE = 0,
+    WORLD_PART_TO_ASK = 1,
+    WORLD_PART_ASKED = 2,
+    WORLD_PART_ARRIVED = 3,
+};
+constexpr int kWorldParts = 4;
+extern DWORD aWorldPartState[kWorldParts];
+extern DWORD iWorldWaitTicks; // ticks waited for the world data
+extern float fLoadPercent;    // the loading bar and the value it creeps toward
+extern float fLoadTarget;
+
+// ---- In-game messages ------------------------------------------------------------------
+// Every vertex of the actor's sprite quads gets the normal (1, 0, 0) and opaque white.
+void ActorEffectsReset(int slot);
+// The chat call of the in-game messages; tests put a fake here. Default: ChatMessageShow.
+extern void (*pfnChatMessageShow)(int kind, WORD speakerId, const char* name, const char* text);
 
 void ReqTradeCancel();
 void ReqPartyAnswer(int answer);

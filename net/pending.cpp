@@ -6,10 +6,9 @@ void ReqPartyAnswer(int) {}
 void ReqGuildAnswer(int) {}
 void ReqTradeAnswer(int) {}
 DWORD bWorldEntered;
-DWORD WorldMessageIn(const BYTE*, int) { return 1; }
-// What the heads-up display and the minimap read until their writers are built.
+// What the minimap reads until the entry into play places the map points.
 #include "net/player_state.h"
-float fHpPercent, fMpPercent, fStPercent, fExpPercent;
-float fHpTrail, fMpTrail, fStTrail;
-DWORD iMapPointCount;
 float aMapPointX[kMapPoints], aMapPointY[kMapPoints];
+DWORD aWorldPartState[kWorldParts];
+DWORD iWorldWaitTicks;
+void ActorEffectsReset(int) {}

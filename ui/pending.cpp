@@ -114,7 +114,6 @@ void CnltGuildInfoClick() {}
 void CnltPersonalSellClick() {}
 void CnltBuyPersonalSellClick() {}
 // What the window manager reads of the window families, the mouse and the player state.
-ItemSlotRecord aInventory[kInventorySlots];
 PartyRecord stParty;
 int iFriendCount;
 int32_t aItemTab[kItemTabs][kInventorySlots];
@@ -138,3 +137,9 @@ DWORD dwImeFlags;
 char szImeComp[kImeCompBytes];
 BYTE aImeCompAttr[kImeCompBytes];
 char szImeCandLine[kImeCandLineBytes];
+// What the in-game messages call until the frame renderer and the windows are built.
+void GameFrameRender() {}
+void RaiseCostUpdate() {}
+void SkillCapacitySum() {}
+void ShortCutRefresh(int) {}
+void ItemTabBuild() {}

@@ -117,3 +117,11 @@ extern char szImeComp[kImeCompBytes];    // the composition string, Big5
 extern BYTE aImeCompAttr[kImeCompBytes]; // one attribute byte per composition byte
 constexpr int kImeCandLineBytes = 1024;
 extern char szImeCandLine[kImeCandLineBytes]; // the visible page of candidates, one line
+
+// ---- What the in-game messages call, declared here until the windows are written ----------
+void GameFrameRender(); // draws and presents one frame of the world
+void RaiseCostUpdate(); // the stat and skill raise costs, after the stats, points or skills
+void SkillCapacitySum();
+void ShortCutRefresh(int shortCutClass); // after the inventory (6) or the skills (5) changed
+void ItemTabBuild();                     // the inventory tabs, after the inventory changed
+extern WORD wInfoActorSlot;              // the actor slot the player-info window shows

@@ -83,6 +83,13 @@ DWORD NpcClientDataLoad();
 DWORD ItemSkillTablesLoad();
 DWORD HelmetSpriteSetLoad(); // world/sprite_set.h
 
+// ---- Declared here until the map table and the actor motions are written -----------------
+extern int iMapNumber; // the current map, 0..33
+// Actor motions: the motion stored and its time, steps and ticks started again.
+void ActorMotionSet(int slot, int motion);
+// The attack motions' speed-up from the actor's action speed.
+void ActorAttackSpeedUpdate(int slot);
+
 // The actor table, the sprite sets and the data tables.
 #include "world/actor.h"
 #include "world/data_tables.h"
