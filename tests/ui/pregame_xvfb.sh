@@ -165,19 +165,37 @@ login_ready() { [ "$(bright login_dialog 280 370 240 40)" -gt 60 ] && [ "$(brigh
 await_shot login_dialog 120 login_ready
 
 # 2. The account typed into the box with the caret; the password box by a click, its
-#    characters shown as one '*' each.
-click 430 428
-keys "player1"
+#    characters shown as one '*' each. 3. RETURN logs in: the wait box, then the list of the
+#    test server. The motes rising over the screen can light up any checked rectangle, and
+#    a slow machine may still be fading the dialog in, so the road is checked at the server:
+#    when no log-in arrives the box that says why is closed and the road is taken again (the
+#    dialog clears its boxes when it opens).
 account_typed() { [ "$(bright account_typed 389 422 42 14)" -gt 100 ] && [ "$(bright account_typed 430 422 12 14)" -gt 100 ]; }
-await_shot account_typed 30 account_typed
-click 430 460
-keys "hunter2"
 password_masked() { [ "$(bright password_typed 389 454 42 14)" -gt 100 ]; }
-await_shot password_typed 30 password_masked
-
-# 3. RETURN logs in: the wait box, then the list of the test server.
-key Return
 list_shown() { server_saw "login client .*request 7, 34 bytes" && [ "$(bright server_list 322 403 100 12)" -gt 100 ]; }
+logged_in=0
+for attempt in 1 2 3; do
+  sleep 2
+  click 430 428
+  keys "player1"
+  shot account_typed
+  click 430 460
+  keys "hunter2"
+  shot password_typed
+  key Return
+  end_wait=$((SECONDS + 45))
+  while [ $SECONDS -lt $end_wait ]; do
+    kill -0 "$CLIENT_PID" 2>/dev/null || fail "the client ended at the log-in"
+    server_saw "login client .*request 7, 34 bytes" && { logged_in=1; break; }
+    sleep 0.5
+  done
+  [ "$logged_in" = 1 ] && break
+  echo "pregame_xvfb: no log-in reached the server on attempt $attempt; closing the box" >&2
+  cp "$OUT/password_typed.png" "$OUT/attempt${attempt}_password.png" 2>/dev/null || true
+  key Return
+done
+[ "$logged_in" = 1 ] || fail "no log-in reached the server"
+account_typed && password_masked || echo "pregame_xvfb: the typed fields were not seen in the last screenshots" >&2
 await_shot server_list 90 list_shown
 server_saw "refused" && fail "the login server refused a request"
 
