@@ -257,6 +257,8 @@ void SkillEffectStart(WORD caster, WORD skill, WORD level, WORD x, WORD y, WORD 
     const WORD firstSlot = n > 0 ? SlotOf(ids[0]) : kActorNone;
     const float px = static_cast<float>(x), py = static_cast<float>(y);
 
+    // Skill 49 runs a line toward the first target and needs it as the one-target kinds do.
+    if (row.place == PLACE_LINE && firstSlot == kActorNone) return;
     TargetList list;
     int records = row.records + row.recordsPerLevel * level;
     switch (row.targets) {
@@ -291,12 +293,11 @@ void SkillEffectStart(WORD caster, WORD skill, WORD level, WORD x, WORD y, WORD 
         break;
     }
 
-    // Skill 49 runs a line from the caster toward the first target, which it needs. A caster
-    // that is not on the map has no position to start from: the line then starts at the
-    // target itself, so that the flames still play and the values still show.
+    // The line runs from the caster. A caster that is not on the map has no position to
+    // start from: the line then starts at the target itself, so that the flames still play
+    // and the values still show.
     D3DXVECTOR3 lineFrom(0, 0, 0), lineStep(0, 0, 0);
     if (row.place == PLACE_LINE) {
-        if (firstSlot == kActorNone || list.num == 0) return;
         const ActorRecord* target = ActorAt(list.slots[0]);
         const ActorRecord* from = ActorAt(casterSlot);
         if (!from) from = target;
