@@ -443,15 +443,16 @@ void SceneMaterialScale() {
 }
 
 // Down by 0.02 a frame while a darkening skill runs, until no longer above 0.75; back up by
-// 0.02 a frame afterwards. The way back stops at exactly 1.0: thirteen float steps of 0.02
-// from 0.74 may end a hair below it, and one more would make the scene brighter than the map.
+// 0.02 a frame afterwards. The way back ends on exactly 1.0: thirteen float steps of 0.02
+// from 0.74 may stop a hair below it, and one more would make the scene brighter than the
+// map, so a light within half a step of 1.0 is taken as 1.0.
 void SceneLightStep() {
     if (bSceneDarken == 1) {
         if (fSceneLight > kSceneLightFloor) fSceneLight -= kSceneLightStep;
         SceneMaterialScale();
     } else if (fSceneLight < 1.0f) {
         fSceneLight += kSceneLightStep;
-        if (fSceneLight > 1.0f) fSceneLight = 1.0f;
+        if (fSceneLight > 1.0f - kSceneLightStep * 0.5f) fSceneLight = 1.0f;
         SceneMaterialScale();
     } else {
         stSceneMaterial = stMapMaterial;
