@@ -113,7 +113,7 @@ std::vector<float> BoltPoints(Scatter& r, float x0, float y0, float x1, float y1
 
 // A column of light coming down, with a bright core and a ring where it meets the ground.
 Ink Column(float x, float y, float t, int) {
-    const float reach = 1.0f - 2.2f * Sat(t * 3.0f); // the beam's lower end comes down
+    const float reach = 0.6f - 1.8f * Sat(t * 3.0f); // the beam's lower end comes down
     if (y < reach - 0.1f) return {};
     const float w = 0.22f + 0.08f * std::sin(t * 9.0f);
     const float along = Sat((1.0f - y) / 0.25f) * Sat((y - reach + 0.1f) / 0.2f);
@@ -158,17 +158,17 @@ float Shard(float x, float y, float x0, float y0, float dx, float dy, float l, f
 
 // Ice shards falling from above, breaking at the ground.
 Ink ShardsFalling(float x, float y, float t, int) {
-    const float xs[5] = {-0.6f, -0.2f, 0.15f, 0.5f, -0.4f};
-    const float lead[5] = {0.0f, 0.35f, 0.15f, 0.5f, 0.7f};
+    const float xs[7] = {-0.65f, -0.3f, 0.05f, 0.4f, 0.7f, -0.5f, 0.25f};
+    const float lead[7] = {0.0f, 0.3f, 0.1f, 0.45f, 0.2f, 0.65f, 0.8f};
     Ink ink{};
-    for (int k = 0; k < 5; ++k) {
-        const float tip = 1.0f - 2.6f * (t * 1.3f - lead[k] * 0.5f);
-        if (tip < -0.9f) { // broken: a small splash
-            const float s = Gauss(Len(x - xs[k], (y + 0.85f) * 2.0f), 0.12f);
-            ink = Max(ink, Ink{s * (1.0f - t), 0.5f});
+    for (int k = 0; k < 7; ++k) {
+        const float tip = 0.35f - 2.0f * t - 0.5f * lead[k];
+        if (tip < -0.85f) { // broken: a small splash
+            const float s = Gauss(Len(x - xs[k], (y + 0.85f) * 2.0f), 0.14f);
+            ink = Max(ink, Ink{s * (1.0f - 0.5f * t), 0.5f});
             continue;
         }
-        const float s = Shard(x, y, xs[k], tip, 0.0f, 1.0f, 0.55f, 0.09f);
+        const float s = Shard(x, y, xs[k], tip, 0.0f, 1.0f, 0.6f, 0.12f);
         ink = Max(ink, Ink{s, s > 0.9f ? 0.7f : 0.1f});
     }
     return ink;
@@ -238,7 +238,7 @@ Ink Explosion(float x, float y, float t, int step) {
 
 // A pillar of flame, rising and then burning down.
 Ink FlamePillar(float x, float y, float t, int step) {
-    const float h = 1.7f * Sat(t * 3.0f) * (1.0f - 0.4f * Sat((t - 0.6f) / 0.4f));
+    const float h = 1.7f * Sat(t * 3.0f + 0.25f) * (1.0f - 0.4f * Sat((t - 0.6f) / 0.4f));
     Ink ink{};
     const float offsets[3] = {-0.3f, 0.0f, 0.28f};
     for (int k = 0; k < 3; ++k) {
@@ -315,7 +315,7 @@ Ink Needles(float x, float y, float t, int) {
         const float a = static_cast<float>(k) * kPi / 3.0f + 0.5f;
         const float r0 = 0.95f - 0.7f * t;
         const float s = Shard(x, y, r0 * std::cos(a), r0 * std::sin(a) - 0.15f, -std::cos(a),
-                              -std::sin(a), 0.35f, 0.045f);
+                              -std::sin(a), 0.45f, 0.07f);
         ink = Max(ink, Ink{s, s > 0.9f ? 0.5f : 0.0f});
     }
     const float glow = Gauss(Len(x, y + 0.15f), 0.15f + 0.2f * t) * t;
@@ -336,7 +336,7 @@ Ink Cloud(float x, float y, float t, int step) {
         a = std::max(a, std::pow(Sat(1.0f - d), 0.8f));
     }
     const float lumps = 0.8f + 0.2f * std::sin(9.0f * x + 5.0f * y + static_cast<float>(step));
-    return Ink{a * lumps * (0.85f - 0.55f * t), 0.05f};
+    return Ink{a * lumps * (0.95f - 0.35f * t), 0.05f};
 }
 
 // A rune circle turning on the ground with a star inside.
@@ -382,11 +382,11 @@ Ink DemonFlames(float x, float y, float t, int step) {
 // Motes of light rising in a spiral.
 Ink Motes(float x, float y, float t, int) {
     Ink ink{};
-    for (int k = 0; k < 8; ++k) {
-        const float u = std::fmod(t * 0.8f + static_cast<float>(k) * 0.125f, 1.0f);
+    for (int k = 0; k < 10; ++k) {
+        const float u = std::fmod(t * 0.8f + static_cast<float>(k) * 0.1f, 1.0f);
         const float a = u * 3.0f * kPi + static_cast<float>(k);
-        const float cx = 0.45f * std::cos(a), cy = -0.85f + 1.7f * u;
-        const float s = Spark(x, y, cx, cy, 0.12f) * Sat((1.0f - u) * 4.0f);
+        const float cx = 0.45f * std::cos(a), cy = -0.8f + 1.6f * u;
+        const float s = Spark(x, y, cx, cy, 0.2f) * Sat((1.0f - u) * 4.0f);
         ink = Max(ink, Ink{s, 0.7f});
     }
     return ink;
@@ -408,8 +408,8 @@ Ink CentreGlow(float x, float y, float t, int) {
 // A bolt across the strip from left to right, its own kinks per strip.
 Ink ChainBolt(float x, float y, int strip) {
     Scatter s(static_cast<uint32_t>(strip) * 41u + 3u);
-    const std::vector<float> pts = BoltPoints(s, -1.0f, 0.0f, 1.0f, 0.0f, 10, 0.45f);
-    return Jagged(x, y, pts, 0.07f, 0.2f);
+    const std::vector<float> pts = BoltPoints(s, -1.0f, 0.0f, 1.0f, 0.0f, 10, 0.35f);
+    return Jagged(x, y, pts, 0.06f, 0.16f);
 }
 
 using Painter = Ink (*)(float x, float y, float t, int step);
@@ -497,10 +497,10 @@ SpriteFrameRecord CellFrame(int cell, const DemoEffectSet& e, int step, int step
     return f;
 }
 
-// A strip's texture brightness: full over the first half, down to 40 % at the end.
+// A strip's texture brightness: full over the first half, down to half at the end.
 float StepDim(int step, int steps) {
     const float half = static_cast<float>(steps) / 2.0f;
-    return 1.0f - 0.6f * Sat((static_cast<float>(step) - half) / half);
+    return 1.0f - 0.5f * Sat((static_cast<float>(step) - half) / half);
 }
 
 bool SetBuild(const DemoEffectSet& e, std::string* cd6, std::string* txb) {
@@ -516,7 +516,7 @@ bool SetBuild(const DemoEffectSet& e, std::string* cd6, std::string* txb) {
                     const float y = 1.0f - (static_cast<float>(py) + 0.5f) / (kChainStripH / 2);
                     // Thin at both ends, so that a ribbon meets its actors in a point.
                     const float ends = Sat((1.0f - std::fabs(x)) / 0.08f);
-                    tex.Put(px, top + py, InkPixel(ChainBolt(x, y * 0.5f, strip), e.colour, ends));
+                    tex.Put(px, top + py, InkPixel(ChainBolt(x, y * 0.7f, strip), e.colour, ends));
                 }
             SpriteFrameRecord f = SpriteFrameMake(
                 0.0f, static_cast<float>(top), kTexSize, kChainStripH, -kTexSize / 2.0f,
