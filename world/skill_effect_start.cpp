@@ -327,7 +327,10 @@ void SkillEffectStart(WORD caster, WORD skill, WORD level, WORD x, WORD y, WORD 
     if (row.targets == TARGETS_FIRST && records > 0)
         HitTimerSet(firstSlot, row.hit + row.hitStep * (records - 1));
 
-    const int set = CarriesSet(group) ? SkillEffectSet(skill) : -1;
+    // The plain-hit start names no set, also for an id whose update would play one (100, the
+    // log-out effect's, when the server reports it as a skill): that record then ends on its
+    // first update and shows its values, instead of playing a set at no place of its own.
+    const int set = CarriesSet(group) && &row != &kPlainHitRow ? SkillEffectSet(skill) : -1;
     int slot = -1;
     for (int i = 0; i < records; ++i) {
         slot = FreeSlotFrom(slot + 1);

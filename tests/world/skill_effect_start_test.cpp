@@ -90,6 +90,7 @@ TEST_F(SkillStartTest, EverySkillRowStartsItsRecords) {
         // Not in the table: a plain hit with no picture and no sound, whatever the set row.
         {30, 2, 1, 0, 1, 0, -1, -1, 11, 11, true, 0},
         {99, 2, 1, 0, 1, 0, -1, -1, 11, 11, true, 0},
+        {100, 2, 1, 0, 1, 0, -1, -1, 11, 11, true, 0}, // the log-out effect's id from the server
         {0, 2, 1, 0, 1, 0, -1, -1, 11, 11, true, 0},
         {65535, 2, 1, 0, 1, 0, -1, -1, 11, 11, true, 0},
     };

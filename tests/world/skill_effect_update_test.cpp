@@ -82,6 +82,7 @@ TEST_F(SkillUpdateTest, EachKindShowsItsValuesAndEndsOnItsUpdate) {
         {57, 4, 4},   // a ground set
         {45, 4, 4},   // a caster set
         {30, 2, 2},   // the plain hit: on the second update
+        {100, 1, 1},  // the log-out effect's id from the server: no set, so over at once
         {43, 21, 21}, // the flash: life 20, over on the 21st
         {55, 11, 16}, // one chain hop: its number when the bolt arrives, over after 16
     };
