@@ -88,7 +88,7 @@ bool CarriesSet(SkillEffectGroup group) {
 }
 
 constexpr float kDegToRad = 0.01745f;
-constexpr float kFullTurn = 6.28319f;
+constexpr float kTurnRadians = 6.28319f;
 constexpr int kGridSide = 9;
 constexpr int kGridPoints = kGridSide * kGridSide;
 constexpr float kGridStepOfRadius = 0.1666667f;
@@ -308,7 +308,7 @@ void SkillEffectStart(WORD caster, WORD skill, WORD level, WORD x, WORD y, WORD 
             float ratio = dx / length;
             ratio = ratio > 1.0f ? 1.0f : (ratio < -1.0f ? -1.0f : ratio);
             angle = std::acos(ratio);
-            if (dy < 0.0f) angle = kFullTurn - angle;
+            if (dy < 0.0f) angle = kTurnRadians - angle;
         }
         D3DXMATRIX turn;
         D3DXMatrixRotationZ(&turn, angle);
