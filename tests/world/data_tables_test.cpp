@@ -97,7 +97,7 @@ TEST_F(DataTablesTest, DescriptionsSpanLinesAndAreCutToTheirSlot) {
 }
 
 TEST_F(DataTablesTest, BrokenAndOversizedStreamsFailWithTheirLineAndFreeBothBlocks) {
-    const std::string full(kDataTextBlockBytes, 'a'); // fills the block exactly
+    const std::string full(kDataTextBlockBytes, 'a');    // fills the block exactly
     std::string noise(kDataTextBlockBytes + 4096, '\0'); // packs to a file above 2 MB
     uint32_t state = 1;
     for (char& c : noise)

@@ -36,3 +36,11 @@ std::vector<NumberedText> DemoSkillNames();
 std::vector<NumberedText> DemoSkillDescs();
 std::vector<NumberedText> DemoNpcTexts();
 std::vector<SkillCosts> DemoSkillCosts();
+
+// The twenty skill-effect sets "Data/E_<name>.cd6" of the skill-effect table with their
+// textures "Effect/E_<name>.txb" (256 x 256, A8R8G8B8). *written (when given) gets every
+// file's path relative to the folder.
+bool DemoSkillEffectsWrite(const char* dir, std::string* error,
+                           std::vector<std::string>* written = nullptr);
+// The steps of layer 0 of the demo's effect set 1..20; 0 for other numbers.
+int DemoSkillEffectSteps(int set);

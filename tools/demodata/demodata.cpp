@@ -113,6 +113,7 @@ bool DemoDataWrite(const char* dir) {
     std::string worldError; // the sprite sets, their textures and the data tables
     if (!DemoSpritesWrite(dir, &worldError) || !DemoTablesWrite(dir, &worldError))
         return Fail(worldError);
+    if (!DemoSkillEffectsWrite(dir, &worldError)) return Fail(worldError);
     if (!DemoMapGridsWrite(root.string(), &mapError)) return Fail(mapError);
     return true;
 }
