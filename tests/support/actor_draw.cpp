@@ -48,6 +48,28 @@ void DestBlend(IDirect3DDevice8* dev, DWORD* current, DWORD wanted) {
 
 } // namespace
 
+void ActorGameConstantsSet() {
+    stHitFlashTint = ActorTint{255.0f, 242.25f, 76.5f, 76.5f};
+    for (ActorTint& t : aStatusTint)
+        t = ActorTint{0, 0, 0, 0};
+    aStatusTint[0] = {255.0f, 76.5f, 216.75f, 76.5f};
+    aStatusTint[1] = {255.0f, 89.25f, 89.25f, 89.25f};
+    aStatusTint[3] = {204.0f, 102.0f, 102.0f, 255.0f};
+    aStatusTint[4] = {255.0f, 204.0f, 204.0f, 255.0f};
+    aStatusTint[5] = {255.0f, 255.0f, 255.0f, 89.25f};
+    aStatusTint[6] = {255.0f, 229.5f, 127.5f, 153.0f};
+    aStatusTint[7] = {255.0f, 255.0f, 165.75f, 255.0f};
+    aStatusTint[9] = {76.5f, 255.0f, 255.0f, 255.0f};
+    aStatusTint[10] = {63.75f, 255.0f, 255.0f, 255.0f};
+    aStatusTint[15] = {63.75f, 255.0f, 255.0f, 255.0f};
+    const DWORD colours[kTargetColors] = {0xFF7F7F7F, 0xFF4C4C26, 0xFF3F3F7F, 0xFF7F3333,
+                                          0xFF7F7F33, 0xFFA5A5A5, 0xFFA5A5A5, 0xFF266666,
+                                          0xFF266626, 0xFF664C33, 0xFF7F7F7F, 0xFF7F7F7F};
+    for (int i = 0; i < kTargetColors; ++i)
+        aTargetColor[i] = colours[i];
+    dwOutlineColor = 0x7FCCCCFF;
+}
+
 void TerrainFrameDraw(IDirect3DDevice8* dev, bool fog) {
     dev->SetRenderState(D3DRS_ALPHABLENDENABLE, FALSE);
     dev->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);

@@ -6,6 +6,9 @@
 
 #include "platform/d3d.h"
 
+// The actor tints, the hit flash, the cast markers' colours and the outline colour, as the
+// game initialisation sets them.
+void ActorGameConstantsSet();
 // The base states of a frame, then the terrain floor (with the map's fog when asked), its
 // second layer and its alpha-tested patches.
 void TerrainFrameDraw(IDirect3DDevice8* dev, bool fog);

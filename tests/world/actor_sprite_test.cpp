@@ -6,6 +6,7 @@
 #include "engine/particles.h"
 #include "shell/random.h"
 #include "shell/state.h"
+#include "tests/support/actor_draw.h"
 #include "tests/support/actor_fixture.h"
 #include "world/actor_sprite.h"
 #include "world/effect_presets.h"
@@ -55,7 +56,7 @@ class ActorSpriteTest : public ActorTest {
     void SetUp() override {
         ActorTest::SetUp();
         D3DXMatrixIdentity(&matBillboard);
-        TintsForTest();
+        ActorGameConstantsSet();
         iFrameCount = 1;
         iFrameCount720 = 0;
         stEffectPresetCalls = kEffectPresetCallsEngine;
@@ -64,28 +65,6 @@ class ActorSpriteTest : public ActorTest {
         stEffectPresetCalls = kEffectPresetCallsEngine;
         iFrameCount = iFrameCount720 = 0;
         ActorTest::TearDown();
-    }
-    // The tints and colours the game initialisation sets.
-    static void TintsForTest() {
-        stHitFlashTint = ActorTint{255.0f, 242.25f, 76.5f, 76.5f};
-        for (ActorTint& t : aStatusTint)
-            t = ActorTint{0, 0, 0, 0};
-        aStatusTint[0] = {255.0f, 76.5f, 216.75f, 76.5f};
-        aStatusTint[1] = {255.0f, 89.25f, 89.25f, 89.25f};
-        aStatusTint[3] = {204.0f, 102.0f, 102.0f, 255.0f};
-        aStatusTint[4] = {255.0f, 204.0f, 204.0f, 255.0f};
-        aStatusTint[5] = {255.0f, 255.0f, 255.0f, 89.25f};
-        aStatusTint[6] = {255.0f, 229.5f, 127.5f, 153.0f};
-        aStatusTint[7] = {255.0f, 255.0f, 165.75f, 255.0f};
-        aStatusTint[9] = {76.5f, 255.0f, 255.0f, 255.0f};
-        aStatusTint[10] = {63.75f, 255.0f, 255.0f, 255.0f};
-        aStatusTint[15] = {63.75f, 255.0f, 255.0f, 255.0f};
-        const DWORD colours[kTargetColors] = {0xFF7F7F7F, 0xFF4C4C26, 0xFF3F3F7F, 0xFF7F3333,
-                                              0xFF7F7F33, 0xFFA5A5A5, 0xFFA5A5A5, 0xFF266666,
-                                              0xFF266626, 0xFF664C33, 0xFF7F7F7F, 0xFF7F7F7F};
-        for (int i = 0; i < kTargetColors; ++i)
-            aTargetColor[i] = colours[i];
-        dwOutlineColor = 0x7FCCCCFF;
     }
 
     // A body-like set with one frame in every direction of every motion.
@@ -149,7 +128,7 @@ class ActorSpriteTest : public ActorTest {
             on.push_back(a.m_bLayerOn[l]);
         return on;
     }
-    static std::vector<int> Parts(const ActorRecord& a) {
+    static std::vector<int> LayerParts(const ActorRecord& a) {
         return std::vector<int>(a.m_iLayerPart, a.m_iLayerPart + kActorLayers);
     }
 };
@@ -406,7 +385,7 @@ TEST_F(ActorSpriteTest, PlayersDrawTheirPartsInTheOrderOfHelmetAndFacing) {
         a.m_iMotion = c.motion, a.m_iDir8 = c.dir8, a.m_iDir4 = c.dir4;
         a.m_iHelmet = c.helmet, a.m_iWeapon = c.weapon;
         ActorSpriteUpdate();
-        EXPECT_EQ(Parts(a), c.parts);
+        EXPECT_EQ(LayerParts(a), c.parts);
         EXPECT_EQ(LayersOn(a), c.on);
         for (int p = 0; p < kActorLayers; ++p) {
             if (a.m_bLayerOn[p]) { // later positions lie in front
@@ -431,7 +410,7 @@ TEST_F(ActorSpriteTest, AShorterOrderLeavesNoPartOfTheLongerOneBehind) {
     a.m_iMotion = 0, a.m_iDir8 = 2, a.m_iHelmet = 0; // B H T
     a.m_iLayerPart[7] = PART_WEAPON;                 // whatever stood there before
     ActorSpriteUpdate();
-    EXPECT_EQ(Parts(a), (std::vector<int>{PART_BODY, PART_HEAD, PART_TAIL, 0, 0, 0, 0, 0}));
+    EXPECT_EQ(LayerParts(a), (std::vector<int>{PART_BODY, PART_HEAD, PART_TAIL, 0, 0, 0, 0, 0}));
     EXPECT_EQ(LayersOn(a), (std::vector<int>{1, 1, 1, 0, 0, 0, 0, 0}));
 }
 
