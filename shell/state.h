@@ -53,6 +53,7 @@ extern DWORD iClientState;
 extern int iFrameCount;     // pre-game: 0 to 120 and round again, one step a tick
 extern int iFrameTicks;     // play: the 1/60-second logic steps of this frame, at least 1
 extern float fFrameTicks;   // the same as a float, which the animation advances by
+extern int iFrameCount720;  // play: 0 to 721, one step every play frame
 extern DWORD iWaitTicks;    // ticks spent in the current waiting state
 extern DWORD iLoginDelay;   // ticks since the last log-in attempt, counted up to 300
 extern DWORD iFadeAlpha;    // alpha of the black layer over the frame (drawn clamped to 255)

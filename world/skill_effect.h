@@ -99,10 +99,8 @@ void SkillEffectQuadsBuild(int slot, int set, const D3DXMATRIX* world);
 // ---- The update, once per play frame ---------------------------------------------------------
 void SkillEffectUpdate();
 
-// The effects to draw this frame with their depth (the draw-list sort orders them).
-constexpr int kEffectDrawListRoom = 128;
-extern DrawListEntry aEffectDrawList[kEffectDrawListRoom];
-extern int iEffectDrawNum;
+// The effects to draw this frame with their depth go into aEffectDrawList (world/draw_list.h),
+// which the draw-list sort orders.
 // Set by the update while a darkening skill runs; the play frame clears it before the update.
 extern int bSceneDarken;
 // The scene light, 1.0 at map entry, eased toward 0.74 while a darkening skill runs and back

@@ -15,8 +15,6 @@
 
 #include <cstring>
 
-DrawListEntry aEffectDrawList[kEffectDrawListRoom];
-int iEffectDrawNum;
 int bSceneDarken;
 float fSceneLight = 1.0f;
 D3DMATERIAL8 stSceneMaterial;

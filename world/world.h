@@ -123,3 +123,6 @@ int ActorDamagePending(int slot);
 #include "world/actor_motion.h"
 #include "world/actor_update.h"
 #include "world/draw_list.h"
+
+// The actors' sprite quads and the cast markers of each play frame.
+#include "world/actor_sprite.h"

@@ -8,6 +8,7 @@
 #include "tools/demodata/demo_art.h"
 #include "tools/demodata/demodata.h"
 #include "ui/interface_sprites.h"
+#include "world/actor_sprite.h"
 
 #include <gtest/gtest.h>
 
@@ -97,13 +98,61 @@ TEST(DemoInterfaceArt, CellsOfOneKindAreToldApart) {
     ASSERT_TRUE(DemoInterfaceArt("Mouse", &mouse));
     for (uint32_t p : mouse.px)
         ASSERT_TRUE(p >> 24 == 0 || p >> 24 == 0xFF);
-    // The two cells kept free in the extra-effects atlas stay clear.
     ArtCanvas ext;
     ASSERT_TRUE(DemoInterfaceArt("ExtEffect", &ext));
-    EXPECT_EQ(Look(ext, 66, 1, 64, 64).visible, 0);
-    EXPECT_EQ(Look(ext, 131, 180, 64, 64).visible, 0);
     EXPECT_FALSE(DemoInterfaceArt("Orvane_desktop07", &ext));
     EXPECT_FALSE(DemoInterfaceArt("Effect", &ext)); // the particle page is painted elsewhere
+}
+
+// The actors' cells of the extra-effects atlas, where the client's own table puts them: a soft
+// dark disc for the shadow, and a ring for the outline that leaves the figure inside it clear.
+// Both fade out before their cell's edge, so filtering never pulls in a neighbour's texels.
+TEST(DemoInterfaceArt, TheActorsShadowAndOutlineCells) {
+    ArtCanvas ext;
+    ASSERT_TRUE(DemoInterfaceArt("ExtEffect", &ext));
+    const ExtEffectCell shadow = aExtEffectActorCells[EXT_CELL_SHADOW];
+    const ExtEffectCell outline = aExtEffectActorCells[EXT_CELL_OUTLINE];
+    EXPECT_EQ(kExtEffectAtlasSize, aInterfaceAtlas[ATLAS_EXT_EFFECT].m_iWidth);
+    EXPECT_EQ(kExtEffectAtlasSize, aInterfaceAtlas[ATLAS_EXT_EFFECT].m_iHeight);
+    EXPECT_EQ(shadow.x, 66);
+    EXPECT_EQ(shadow.y, 1);
+    EXPECT_EQ(outline.x, 131);
+    EXPECT_EQ(outline.y, 180);
+    for (const ExtEffectCell& cell : {shadow, outline}) {
+        ASSERT_LE(cell.x + cell.w, kExtEffectAtlasSize);
+        ASSERT_LE(cell.y + cell.h, kExtEffectAtlasSize);
+        for (int k = 0; k < cell.w; ++k) {
+            EXPECT_EQ(ext.Get(cell.x + k, cell.y) >> 24, 0u) << "top edge " << k;
+            EXPECT_EQ(ext.Get(cell.x, cell.y + k) >> 24, 0u) << "left edge " << k;
+            EXPECT_EQ(ext.Get(cell.x + cell.w - 1, cell.y + k) >> 24, 0u) << "right edge " << k;
+        }
+        // No other sprite of the table cuts into them.
+        for (const InterfaceSpriteRect& r : aInterfaceSpriteRect) {
+            if (r.m_iAtlas != ATLAS_EXT_EFFECT || !r.m_bCut || r.m_iWidth == 0) continue;
+            EXPECT_TRUE(r.m_iX >= cell.x + cell.w || r.m_iX + r.m_iWidth <= cell.x ||
+                        r.m_iY >= cell.y + cell.h || r.m_iY + r.m_iHeight <= cell.y)
+                << r.m_szName;
+        }
+    }
+    // The shadow: dark and densest in the middle, thinning steadily toward the rim.
+    const uint32_t mid = ext.Get(shadow.x + 32, shadow.y + 32);
+    EXPECT_GE(mid >> 24, 150u);
+    EXPECT_LE((mid >> 16 & 0xFF) + (mid >> 8 & 0xFF) + (mid & 0xFF), 0x60u);
+    uint32_t last = 256;
+    for (int r = 0; r <= 31; ++r) {
+        const uint32_t a = ext.Get(shadow.x + 32 + r, shadow.y + 32) >> 24;
+        EXPECT_LE(a, last) << r;
+        last = a;
+    }
+    EXPECT_EQ(last, 0u);
+    EXPECT_EQ(ext.Get(shadow.x + shadow.w - 1, shadow.y + shadow.h - 1) >> 24, 0u);
+    // The outline: clear over the figure, a white ring round it.
+    EXPECT_EQ(ext.Get(outline.x + 32, outline.y + 42) >> 24, 0u);
+    EXPECT_EQ(ext.Get(outline.x + 32, outline.y + 30) >> 24, 0u);
+    const CellLook ring = Look(ext, outline.x, outline.y, outline.w, outline.h);
+    EXPECT_GT(ring.visible, 600);
+    EXPECT_GT(ext.Get(outline.x + 32 + 26, outline.y + 42) >> 24, 150u);
+    EXPECT_EQ(ext.Get(outline.x + 32 + 26, outline.y + 42) & 0xFFFFFF, 0xFFFFFFu);
 }
 
 // ARGB of a pixel of a locked texture in one of the two formats the atlases use.

@@ -4,6 +4,7 @@
 #include "tools/demodata/demo_art.h"
 
 #include "ui/interface_sprites.h"
+#include "world/actor_sprite.h"
 
 #include <cmath>
 #include <cstdio>
@@ -785,9 +786,40 @@ void Balloon(ArtCanvas& c, int x, int y, int w, int h, int) {
     c.Rect(x + w - 1, y + 2, 1, h - 4, 0xFF403020);
 }
 
+// The shadow under every actor: a dark disc whose alpha falls smoothly to nothing at its
+// rim, so the cell's edge texels are clear and the square quad shows only the disc.
+void ActorShadowCell(ArtCanvas& c, const ExtEffectCell& cell) {
+    const float cx = cell.w / 2.0f, cy = cell.h / 2.0f, r = cell.w / 2.0f - 1.5f;
+    for (int j = 0; j < cell.h; ++j)
+        for (int i = 0; i < cell.w; ++i) {
+            const float dx = (i + 0.5f - cx) / r, dy = (j + 0.5f - cy) / r;
+            const float t = 1.0f - (dx * dx + dy * dy);
+            if (t <= 0.0f) continue;
+            const int alpha = static_cast<int>(170.0f * t * (2.0f - t) + 0.5f);
+            c.Set(cell.x + i, cell.y + j, uint32_t(alpha) << 24 | 0x101018u);
+        }
+}
+
+// The outline of a held actor: its quad is the figure's own enlarged half again each way
+// from the feet, so the figure fills the lower two thirds of the cell's middle. A soft white
+// ring around that place, clear inside, lets the figure show through; the vertex colour
+// tints it pale blue.
+void ActorOutlineCell(ArtCanvas& c, const ExtEffectCell& cell) {
+    const float cx = cell.w / 2.0f, cy = cell.h * 2.0f / 3.0f;
+    const float rx = cell.w * 0.41f, ry = cell.h * 0.45f, band = 0.2f;
+    for (int j = 0; j < cell.h; ++j)
+        for (int i = 0; i < cell.w; ++i) {
+            const float dx = (i + 0.5f - cx) / rx, dy = (j + 0.5f - cy) / ry;
+            const float off = std::fabs(std::sqrt(dx * dx + dy * dy) - 1.0f) / band;
+            if (off >= 1.0f || i == 0 || j == 0 || i == cell.w - 1) continue;
+            const int alpha = static_cast<int>(230.0f * (1.0f - off * off) + 0.5f);
+            c.Set(cell.x + i, cell.y + j, uint32_t(alpha) << 24 | 0xFFFFFFu);
+        }
+}
+
 // The cells of the atlas that the world draws from without a sprite of the set: the ground
-// markers of casts and the highlighted cell. They are white so that their vertex colours tint
-// them.
+// markers of casts, the highlighted cell, and the actors' shadow and outline. All but the
+// shadow are white so that their vertex colours tint them.
 void ExtEffectWorldCells(ArtCanvas& c) {
     // A marker on an actor: a ring with four ticks, in the cell (1, 1) .. (64, 64).
     c.Ring(33, 33, 30, 3, 0xE0FFFFFF);
@@ -808,8 +840,8 @@ void ExtEffectWorldCells(ArtCanvas& c) {
                   dy[8] = {-55, -39, 0, 39, 55, 39, 0, -39};
         c.Disc(64 + dx[k], 162 + dy[k], 3, 0xFFFFFFFF);
     }
-    // Two cells stay empty for later: a soft shadow disc at (66, 1), 64 x 64, and an actor
-    // outline at (131, 180), 64 x 64.
+    ActorShadowCell(c, aExtEffectActorCells[EXT_CELL_SHADOW]);
+    ActorOutlineCell(c, aExtEffectActorCells[EXT_CELL_OUTLINE]);
 }
 
 // ---- Cursor atlas ---------------------------------------------------------------------------
