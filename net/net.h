@@ -268,8 +268,29 @@ void ReqChat(const char* text, int len);
 
 // ---- Owned by the play state machine, declared here until its header carries it --------
 extern DWORD bWorldEntered; // 1 once the world data arrived; every close of the game link clears it
+// The four parts of the world data the server sends before play (0 the own character, 1 the
+// skills, 2 the equipment, 3 the inventory), each WORLD_PART_ state.
+enum : DWORD {
+    WORLD_PART_NONE = 0,
+    WORLD_PART_TO_ASK = 1,
+    WORLD_PART_ASKED = 2,
+    WORLD_PART_ARRIVED = 3,
+};
+constexpr int kWorldParts = 4;
+extern DWORD aWorldPartState[kWorldParts];
+extern DWORD iWorldWaitTicks; // ticks waited for the world data
+extern float fLoadPercent;    // the loading bar and the value it creeps toward
+extern float fLoadTarget;
 
 void ReqTradeCancel();
 void ReqPartyAnswer(int answer);
 void ReqGuildAnswer(int answer);
 void ReqTradeAnswer(int answer);
+
+// ---- Requests of the loading and play states ---------------------------------------------
+enum : DWORD {
+    CM_WORLD_PART = 42,      // u32 42, u8 part 1..4 (0 while the own id is missing in play)
+    CM_MAPCHANGE_READY = 43, // u32 43: the new map is loaded, the own character may come back
+    CM_WORLD_COMPLETE = 44,  // u32 44: the world data arrived, play begins
+};
+void ReqBankOpened(); // the bank window was opened by the server: the client says it saw it

@@ -68,3 +68,7 @@ constexpr int kLoadingTextSize = 256;
 extern char szLoadingText[kLoadingTextSize]; // the caption under the bar, Big5
 void LoadingScreenRender(float percent);     // over the loading picture; draws and presents
 void LoadingSnapshotRender(float percent);   // over the last captured frame; draws and presents
+
+// ---- The frame renderers of play (placeholders until the game frame is written) ----------
+void GameFrameRender();    // draws and presents one frame of the world
+void GameFramePreRender(); // one frame from above before play begins, not presented

@@ -20,3 +20,18 @@ int FrustumSphereTest(const float[3], float) { return 1; }
 void MapWaterSetup() {}
 void MapAmbientUpdate() {}
 void MapWaterDraw() {}
+// The world stages of the play frame, until each is built.
+void ActorUpdate() {}
+void ActorSpriteUpdate() {}
+void ActorAnimationUpdate() {}
+void GroundItemUpdate() {}
+void ProjectileUpdate() {}
+void ProjectileTableClear() {}
+void SkillEffectUpdate() {}
+void DrawListsSort() {}
+void CursorPick() {}
+int iActorDrawNum, iGroundItemDrawNum, iEffectDrawNum;
+int iPickedId = 0xFFFF;
+float fPickCellX, fPickCellZ;
+int bSceneDarken;
+float fSceneLight = 1.0f;

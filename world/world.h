@@ -104,3 +104,23 @@ WORD OwnActorStatus();                      // the own actor's m_wStatus; 0 whil
 DWORD OwnActorPosition(float* x, float* z); // its m_fX and m_fY: 1, or 0 while there is none
 // The map table's m_szName and m_szFile of the map: 1, or 0 outside 0..33.
 DWORD MapNamesGet(int map, const char** name, const char** file);
+
+// ---- The world stages of a play frame (placeholders in world/pending.cpp until each is
+// built) -------------------------------------------------------------------------------
+void ActorUpdate();          // movement, heights, facings and the actor draw list
+void ActorSpriteUpdate();    // the actors' sprite quads for this frame's camera
+void ActorAnimationUpdate(); // one step of every actor's layer animation
+void GroundItemUpdate();     // the ground items' quads and their draw list
+void ProjectileUpdate();     // the flying arrows and thrown items
+void ProjectileTableClear(); // every projectile slot free (a new map)
+void SkillEffectUpdate();    // the running skill effects and their draw list
+void DrawListsSort();        // the three draw lists by depth, after the terrain's cull
+void CursorPick();           // what lies under the cursor in the 3-D view
+// The counts of the three draw lists of this frame.
+extern int iActorDrawNum, iGroundItemDrawNum, iEffectDrawNum;
+// The picked object of the last CursorPick: its server id (0xFFFF none) and the ground cell.
+extern int iPickedId;
+extern float fPickCellX, fPickCellZ;
+// The scene light of this frame: darkened by a skill effect while bSceneDarken is 1.
+extern int bSceneDarken;
+extern float fSceneLight;
