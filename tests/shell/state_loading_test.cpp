@@ -273,7 +273,12 @@ TEST_F(LoadingTest, AllPartsAndTheOwnActorEnterPlay) {
     EXPECT_EQ(WindowIsOpen(CnltErrorMessage), 1u);              // the loss of before is told now
     EXPECT_EQ(pTextureCache->m_pTexture[iTexLoading], nullptr); // the picture is released
     EXPECT_EQ(GetForegroundWindow(), window_);
-    EXPECT_EQ(TestQueuedCount(WM_MOUSEMOVE), 1);
+    ASSERT_EQ(TestQueuedCount(WM_MOUSEMOVE), 1);
+    MSG move{};
+    ASSERT_TRUE(PeekMessageA(&move, nullptr, WM_MOUSEMOVE, WM_MOUSEMOVE, PM_REMOVE));
+    POINT at{130, 140};
+    ScreenToClient(window_, &at); // the cursor in the client area's pixels
+    EXPECT_EQ(move.lParam, MAKELPARAM(at.x, at.y));
 
     // On the ground at its map position (the floor lies at height 7, z up), and its shade
     // from the light map's grey 128.
