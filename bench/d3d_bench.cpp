@@ -1,7 +1,10 @@
 // Speed of the software device on what the game draws: the fill rate of a full-screen
 // textured, modulated, alpha-blended quad in the 16-bit back buffer, and a synthetic frame of
-// 2000 small sprites and 200 large blended quads drawn one strip at a time.
+// 2000 small sprites and 200 large blended quads drawn one strip at a time. The cases run on
+// the widest span path of the processor; BM_Sse2/... and BM_OnePixel/... run them again on
+// the SSE2 floor and on the one-pixel loops.
 #include "platform/d3d.h"
+#include "platform/d3d/raster.h"
 #include "platform/d3dx.h"
 #include "platform/testing.h"
 
@@ -293,6 +296,15 @@ void BM_TerrainFloor(benchmark::State& state) {
     light->Release();
 }
 
+void OnPath(benchmark::State& state, raster::SpanPath path, void (*run)(benchmark::State&)) {
+    if (raster::SpanPathSet(path) != path) {
+        state.SkipWithError("this processor has no such path");
+        return;
+    }
+    run(state);
+    raster::SpanPathSet(raster::SpanPathBest());
+}
+
 } // namespace
 
 // Wall-clock time: the rasterizer's worker threads do most of the work.
@@ -301,3 +313,18 @@ BENCHMARK(BM_FillRateLinear)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_FillRatePointOpaque)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_SyntheticFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_TerrainFloor)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+#define ORVANE_ON_PATHS(name)                                                                      \
+    BENCHMARK_CAPTURE(OnPath, name, raster::SpanPath::Sse2, BM_##name)                             \
+        ->Name("BM_Sse2/" #name)                                                                   \
+        ->Unit(benchmark::kMillisecond)                                                            \
+        ->UseRealTime();                                                                           \
+    BENCHMARK_CAPTURE(OnPath, name, raster::SpanPath::OnePixel, BM_##name)                         \
+        ->Name("BM_OnePixel/" #name)                                                               \
+        ->Unit(benchmark::kMillisecond)                                                            \
+        ->UseRealTime()
+ORVANE_ON_PATHS(FillRatePoint);
+ORVANE_ON_PATHS(FillRateLinear);
+ORVANE_ON_PATHS(FillRatePointOpaque);
+ORVANE_ON_PATHS(SyntheticFrame);
+ORVANE_ON_PATHS(TerrainFloor);

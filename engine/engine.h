@@ -31,6 +31,13 @@ extern DWORD bUseDirectSound, bUseMusicPlayer;
 
 DWORD SoundInit(HWND hwnd);
 void SoundRelease();
+constexpr int kSoundSlots = 50;
+// Plays sound slot id (0..49) from its start, once or looping while loop is 1; silent while
+// sound is off or the slot did not load.
+void SoundPlay(int id, DWORD loop);
+// Until the sound effects are built, their placeholder only counts the plays of each slot, so
+// that the callers' choices can be checked; it goes with the placeholder.
+extern DWORD aPendingSoundPlays[kSoundSlots];
 DWORD MixerOpen(int lineKind, HWND hwnd);
 DWORD MixerGetVolume(int* left, int* right);  // 0, or the mixer's error
 void MixerSetVolume(int left, int right);

@@ -9,6 +9,10 @@
 
 DWORD SoundInit(HWND) { return 0; }
 void SoundRelease() {}
+DWORD aPendingSoundPlays[kSoundSlots];
+void SoundPlay(int id, DWORD) {
+    if (id >= 0 && id < kSoundSlots) ++aPendingSoundPlays[id];
+}
 DWORD MixerOpen(int, HWND) { return 0; }
 DWORD MixerGetVolume(int*, int*) { return 1; }
 void MixerSetVolume(int, int) {}

@@ -282,6 +282,12 @@ extern DWORD iWorldWaitTicks; // ticks waited for the world data
 extern float fLoadPercent;    // the loading bar and the value it creeps toward
 extern float fLoadTarget;
 
+// ---- In-game messages ------------------------------------------------------------------
+// Every vertex of the actor's sprite quads gets the normal (1, 0, 0) and opaque white.
+void ActorEffectsReset(int slot);
+// The chat call of the in-game messages; tests put a fake here. Default: ChatMessageShow.
+extern void (*pfnChatMessageShow)(int kind, WORD speakerId, const char* name, const char* text);
+
 void ReqTradeCancel();
 void ReqPartyAnswer(int answer);
 void ReqGuildAnswer(int answer);

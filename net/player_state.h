@@ -3,6 +3,8 @@
 
 #include "platform/win.h"
 
+#include <cstddef>
+
 // One quick-bar short-cut.
 struct ShortCutRecord {
     int32_t m_iClass;   // 0 empty, 5 a learned skill, 6 an inventory item
@@ -18,16 +20,66 @@ constexpr int kShortCutClassItem = 6;
 constexpr int kShortCutTargetMax = 30;           // learned skills and inventory slots alike
 extern ShortCutRecord aShortCut[kShortCutSlots]; // slot 0 to 8
 
-// ---- The own character's values the loading states read (placeholders until the in-game
-// messages write them) ---------------------------------------------------------------------
+// ---- Items -----------------------------------------------------------------------------
+// One item slot, the same 8 bytes in memory and on the wire.
+struct ItemSlotRecord {
+    WORD m_wItem; // row of the item tables
+    WORD m_wIcon; // item icon number
+    BYTE m_byKind;
+    BYTE m_byGrade;
+    BYTE m_byCount; // 0: the slot is empty
+    BYTE m_bySpare;
+};
+static_assert(sizeof(ItemSlotRecord) == 8, "ItemSlotRecord is read from the wire");
+constexpr int kInventorySlots = 30;
+constexpr int kEquipmentSlots = 10;
+constexpr int kAmmoSlot = 9; // the equipment slot that holds ammunition
+extern ItemSlotRecord aInventory[kInventorySlots];
+extern ItemSlotRecord aEquipment[kEquipmentSlots];
+
+// ---- Learned skills ----------------------------------------------------------------------
+// One learned skill, the same 8 bytes in memory and on the wire.
+struct LearnedSkillRecord {
+    BYTE m_bySkill; // skill id 1..128; 0 an empty slot
+    BYTE m_byCost;  // capacity cost
+    BYTE m_byLevel; // 1..20; 0 an empty slot
+    BYTE m_bySpare;
+    WORD m_wFlags; // SKILL_ bits
+    BYTE m_abySpare[2];
+};
+static_assert(sizeof(LearnedSkillRecord) == 8, "LearnedSkillRecord is read from the wire");
+enum : WORD {
+    SKILL_ON_MONSTER = 0x04,
+    SKILL_ON_PLAYER = 0x08,
+    SKILL_ON_SELF = 0x10,
+    SKILL_LEVEL_CHOSEN = 0x40, // the use level can be chosen
+    SKILL_ON_CELL = 0x200,
+};
+constexpr int kLearnedSkillSlots = 30;
+constexpr int kLearnedSkillIdMax = 128;
+constexpr int kLearnedSkillLevelMax = 20;
+extern LearnedSkillRecord aLearnedSkills[kLearnedSkillSlots];
+extern DWORD iLearnedSkillCount; // entries of aLearnedSkills the last list named
 extern DWORD iSkillCapacityMax;
+extern DWORD iSkillCapacityUsed; // the sum of the learned skills' costs
+
+// ---- Stats, points and money -------------------------------------------------------------
 extern DWORD iMoney; // at most 99999999
+extern DWORD iStatPoints, iSkillPoints;
 extern DWORD byStatA1, byStatA2, byStatA3, byStatA4; // the first value of each base stat
 extern DWORD byStatB1, byStatB2, byStatB3, byStatB4; // and the second
 extern DWORD iOwnValue;                              // 0..30, read only by the entry checks
 // The own attribute values the state window shows, in their wire order.
 extern DWORD iOwnAttr1, iOwnAttr2, iOwnAttr3, iOwnAttr4, iOwnAttr5, iOwnAttr6, iOwnAttr7;
 
+// ---- What the heads-up display and the minimap read (declared here until their writers
+// come: the own-character messages, the entry into play and the actor update) -------------
+// The heads-up display's gauges in percent, and the trailing values that jump up at once and
+// fall back over several frames.
+extern float fHpPercent, fMpPercent, fStPercent, fExpPercent;
+extern float fHpTrail, fMpTrail, fStTrail;
+
+// ---- Map points --------------------------------------------------------------------------
 // One point of the current map that the minimap shows (12 bytes, as on the wire).
 struct MapPointRecord {
     WORD m_wColumn, m_wRow;
@@ -38,6 +90,30 @@ static_assert(sizeof(MapPointRecord) == 12, "MapPointRecord is read from the wir
 constexpr int kMapPoints = 10;
 extern MapPointRecord aMapPoints[kMapPoints];
 extern DWORD iMapPointCount; // 0..10
+// Where each point stands on the minimap (the corner of its mark).
+extern float aMapPointX[kMapPoints], aMapPointY[kMapPoints];
+
+// ---- The bounds of the own values ----------------------------------------------------------
+// One set of bounds for everything the client takes about its own character: the entry into
+// the world refuses a value beyond them, and the check after a map change holds the same
+// values to the same bounds, so a character the first entry accepted is never refused after a
+// map change. They are the bounds the entry message carries on the wire (the largest values a
+// server sends); experience and money follow their own messages.
+constexpr DWORD kOwnGaugeMax = 49999;      // HP, MP, ST and their maxima
+constexpr DWORD kOwnStatMax = 199;         // each of the eight stat values
+constexpr DWORD kOwnSpeedMax = 2000;       // action speed in percent
+constexpr DWORD kOwnValueMax = 30;         // iOwnValue
+constexpr DWORD kSkillCapacityLimit = 30;  // iSkillCapacityMax
+constexpr DWORD kOwnTeamMax = 3;           // team 0..3
+constexpr DWORD kOwnMapMax = 33;           // maps 0..33
+constexpr DWORD kOwnPositionMin = 1;       // map x and y, in whole units
+constexpr DWORD kOwnPositionMax = 1000;    //
+constexpr DWORD kOwnExpLimit = 50000000;   // experience and the next level's stay below
+constexpr DWORD kOwnMoneyLimit = 99999999; // money stays below; at entry a larger value is 0
+constexpr DWORD kOwnAttrMax[7] = {10000, 100, 255, 100, 255, 10000, 10000};
+// The own values against those bounds: the own actor's experience, gauges, speed, position
+// and map, and the player-state values. 0 when there is no own actor.
+DWORD OwnValuesInRange();
 
 // Everything above back to empty (the start of a new world), the short-cuts excepted.
 void PlayerStateTablesClear();

@@ -75,6 +75,7 @@ void LoopReset();          // forget every descriptor (tests)
 int FileHandleDescriptor(HANDLE h);  // the descriptor of a CreateFileA handle, or -1
 BOOL FileMappingClose(HANDLE h);     // closes a CreateFileMappingA handle; 0 for anything else
 void FileErrorSet(DWORD error);      // what GetLastError returns next on this thread
+BOOL ProcessHandleClose(HANDLE h);   // closes a CreateProcessA handle; 0 for anything else
 
 // ---- Signals ---------------------------------------------------------------------------
 // SIGINT and SIGTERM become WM_CLOSE for every top-level window, posted from the window

@@ -76,6 +76,14 @@ void TestSocketGrantVersion(WORD version);
 // gethostname (1) or gethostbyname (2) fails from now on; 0: neither.
 void TestSocketFailHostLookup(int which);
 
+// ---- Processes -------------------------------------------------------------------------
+// While on, CreateProcessA starts nothing: it records the program and its arguments (the
+// opener resolved) and succeeds with handles that CloseHandle takes. Off by default.
+void TestProcessCapture(bool on);
+const std::vector<std::vector<std::string>>& TestProcesses();
+void TestProcessesClear();
+int TestProcessHandlesOpen(); // process and thread handles not closed yet
+
 // ---- Direct3D --------------------------------------------------------------------------
 #include "platform/d3d.h"
 

@@ -344,6 +344,28 @@ BOOL UnmapViewOfFile(const void* view); // 0 for an address no view starts at
 DWORD GetPrivateProfileStringA(const char* section, const char* key, const char* def, char* buf,
                                DWORD size, const char* file);
 
+// ---- Processes -------------------------------------------------------------------------
+struct STARTUPINFOA {
+    DWORD cb;
+    DWORD dwFlags;
+    WORD wShowWindow;
+};
+struct PROCESS_INFORMATION {
+    HANDLE hProcess;
+    HANDLE hThread;
+    DWORD dwProcessId;
+    DWORD dwThreadId;
+};
+enum : DWORD { NORMAL_PRIORITY_CLASS = 0x20 };
+// Starts a program and returns at once (no shell): the program is app, or the command line's
+// first word when app is null, found on PATH; the command line is split at blanks, a part in
+// double quotes kept whole, its first word being the program's own name. "explorer.exe" is the
+// desktop's opener ($ORVANE_OPENER, else xdg-open). The two handles are closed with
+// CloseHandle. 0 (nothing started) when the program cannot be started.
+BOOL CreateProcessA(const char* app, char* cmdLine, void* processAttr, void* threadAttr,
+                    BOOL inheritHandles, DWORD flags, void* env, const char* dir,
+                    STARTUPINFOA* startup, PROCESS_INFORMATION* info);
+
 // ---- Code page 950 ---------------------------------------------------------------------
 BOOL IsDBCSLeadByte(BYTE b);  // Big5 lead bytes 0x81 to 0xFE
 

@@ -9,7 +9,7 @@ PACKAGES=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   libsdl2-dev zlib1g-dev libfreetype-dev libfontconfig-dev fontconfig
   fonts-arphic-uming libmpg123-dev
-  xvfb xauth imagemagick
+  xvfb xauth imagemagick xdotool python3
 )
 
 missing=()

@@ -93,9 +93,9 @@ constexpr DWORD kWorldRequestRepeat = 60;   // an unanswered part is asked for a
 constexpr DWORD kLeaveFadeEnd = 400;        // leaving ends when the fade has reached this
 constexpr DWORD kLeavePauseMs = 2000;       // and the window thread then pauses this long
 
-// The minimap places of the map points and their ground heights, set when play is entered.
+// The ground height of each map point (its minimap place is aMapPointX and aMapPointY of
+// net/player_state.h), set when play is entered.
 constexpr int kMapPointPlaces = 10;
-extern float aMapPointX[kMapPointPlaces], aMapPointY[kMapPointPlaces];
 extern float aMapPointHeight[kMapPointPlaces];
 
 // The ticks of the loading, play and exit phases.
@@ -109,9 +109,6 @@ void FrameClockStep(DWORD now);
 // Whether this frame's particle update runs (the thinning of a slow machine's frames);
 // counts iSkipCount.
 DWORD ParticleUpdateDue();
-// The own character's values after a map change against the bounds the client takes them
-// with: 1 when every one fits, 0 when one does not or there is no own actor.
-DWORD MapChangeValuesFit();
 
 // The calls of one play frame, in their order, through one table so that tests can watch
 // them. kPlayFrameCallsGame holds the client's own.

@@ -38,7 +38,7 @@
 DWORD aWorldPartState[kWorldParts];
 DWORD iWorldWaitTicks;
 DWORD bWorldEntered;
-float aMapPointX[kMapPointPlaces], aMapPointY[kMapPointPlaces];
+float aMapPointX[kMapPoints], aMapPointY[kMapPoints];
 float aMapPointHeight[kMapPointPlaces];
 
 // Entry m + 1 is the music of map m. The maps whose entry is only ".mp3" or empty have none.
@@ -462,7 +462,9 @@ void MapChangeWaitTick() {
     const bool ownBack =
         bWorldEntered == 1 || AllPartsArrived() || aWorldPartState[0] == WORLD_PART_ARRIVED;
     if (ownBack && wOwnActorId != kNoActorId) {
-        if (MapChangeValuesFit())
+        // The bounds are the ones the entry into the world takes the values with, so that a
+        // character that entered once can also finish a map change.
+        if (OwnValuesInRange())
             PlayEnter(true);
         else
             MapChangeRetry();
@@ -498,50 +500,7 @@ void LoadingLinkLost() {
     dwLastSendTime = dwTickTime;
 }
 
-// The bounds a value must keep after a map change. Each is the largest value the client takes
-// for it on the way into the world, so that a character that entered once can also finish a
-// map change.
-constexpr DWORD kExpLimit = 50000000;   // experience and the next level's: below
-constexpr DWORD kMoneyLimit = 99999999; // below
-constexpr DWORD kSkillCapacityMax = 30;
-constexpr DWORD kOwnValueMax = 30;
-constexpr DWORD kGaugeMax = 49999;
-constexpr DWORD kStatAMax = 199;
-constexpr DWORD kStatBMax = 299;
-constexpr DWORD kSpeedMax = 2000;
-constexpr DWORD kAttrMax[7] = {10000, 100, 5000, 100, 5000, 10000, 10000};
-constexpr float kPositionMax = 1000.0f;
-constexpr DWORD kMapMax = 33;
-
-bool AtMost(int32_t value, DWORD bound) {
-    return static_cast<DWORD>(value) <= bound; // a negative value fails as well
-}
-
 } // namespace
-
-DWORD MapChangeValuesFit() {
-    const ActorRecord* own = OwnActor();
-    if (!own) return 0;
-    if (own->m_iExp >= kExpLimit || own->m_iExpNext >= kExpLimit) return 0;
-    if (iSkillCapacityMax > kSkillCapacityMax || iMoney >= kMoneyLimit || iOwnValue > kOwnValueMax)
-        return 0;
-    for (int32_t gauge :
-         {own->m_iHp, own->m_iHpMax, own->m_iMp, own->m_iMpMax, own->m_iSt, own->m_iStMax})
-        if (!AtMost(gauge, kGaugeMax)) return 0;
-    for (DWORD stat : {byStatA1, byStatA2, byStatA3, byStatA4})
-        if (stat > kStatAMax) return 0;
-    for (DWORD stat : {byStatB1, byStatB2, byStatB3, byStatB4})
-        if (stat > kStatBMax) return 0;
-    if (!AtMost(own->m_iSpeed, kSpeedMax)) return 0;
-    const DWORD attrs[7] = {iOwnAttr1, iOwnAttr2, iOwnAttr3, iOwnAttr4,
-                            iOwnAttr5, iOwnAttr6, iOwnAttr7};
-    for (int i = 0; i < 7; ++i)
-        if (attrs[i] > kAttrMax[i]) return 0;
-    // Written so that a position that is not a number fails too.
-    if (!(own->m_fX <= kPositionMax) || !(own->m_fY <= kPositionMax)) return 0;
-    if (!AtMost(own->m_iMap, kMapMax)) return 0;
-    return 1;
-}
 
 void LoadingPhaseTick() {
     if (iLinkState == LINK_CLOSED || hSocket == kNoSocket) {

@@ -9,4 +9,58 @@
 // of the screen that came after the press.
 extern int iLobbyButton;
 
+// The game draws its own pointer over every screen (the system cursor stays hidden for the
+// whole run), so it is shown from start-up on.
+extern DWORD bCursorShown;
+constexpr int kLobbyCursor = 4; // the pointer's entry of the cursor table
+
+// Where the server list's thumb was taken: the cursor's x and its y less the thumb offset.
+extern int iGrabX, iGrabY;
+extern DWORD bGrabWarped; // 1 while the echo of a cursor warp is still to come
+
 void LobbyFrameRender(); // draws and presents one pre-game frame by phase and state
+
+// ---- Login dialog, message and wait boxes ------------------------------------------------
+// Presses (they read iMouseX and iMouseY) record the button hit; releases act on it.
+void LoginDialogDown();
+void OkButtonDown();     // the OK of a message box: button 1
+void CancelButtonDown(); // the Cancel of a wait box: button 2
+void LoginDialogUp();
+void LoginMessageUp();
+void LoginWaitUp();
+// The page the web-page button opens: the "Address" of section "WebPage" in "IPData.ini",
+// else kWebPageDefault. Only an http or https address without blanks, quotes or control
+// characters is opened.
+constexpr char kWebPageDefault[] = "https://orvane.example/";
+void WebPageOpen();
+
+// ---- Server list ----------------------------------------------------------------------
+constexpr int kServerRowsShown = 6;
+void ServerListDown();
+void ServerListUp();
+void ServerWaitUp();
+// The first row shown moves by rows (not past either end) and the thumb follows; nothing
+// moves while the list fits its six rows.
+void ServerListScroll(int rows);
+// The thumb dragged by dy pixels (not past either end of its track) and the rows with it.
+void ServerThumbDrag(int dy);
+
+// ---- The character screens' own parts (their screens are drawn inside this frame) --------
+void CharSelectDown();
+void CharDeleteDown();
+void CharCreateDown();
+void CharSelectDblClk();
+void CharListWaitUp();
+void CharSelectUp();
+void CharDeleteUp();
+void CharMessageUp();
+void CharCreateMessageUp();
+void CharCreateUp();
+void CharCreateWaitUp();
+// Painters inside the frame: the select screen, the delete question and the creation
+// screen, each with the login dialog atlas bound; the creation screen's class picture comes
+// before that atlas.
+void CharSelectDraw();
+void CharDeleteAskDraw();
+void CharCreateDraw();
+void CharClassPictureDraw();

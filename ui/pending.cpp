@@ -9,24 +9,34 @@
 #include "ui/window_manager.h"
 #include <cstring>
 
-int iMouseX, iMouseY, iMouseOldX, iMouseOldY;
-DWORD bRButtonDown;
-int iLButtonHold, iRepeatTicks;
-DWORD bCtrlDown;
 DWORD dwImeProperty;
 
 void MouseHoldRepeat() {}
-void MouseMove(HWND, LPARAM) {}
-void MouseLButtonDown(HWND, LPARAM) {}
-void MouseLButtonUp(HWND, LPARAM) {}
-void MouseLButtonDblClk(HWND, LPARAM) {}
-void MouseRButtonDown(HWND, LPARAM) {}
-void MouseRButtonUp(HWND, LPARAM) {}
-void MouseRButtonDblClk(HWND, LPARAM) {}
-void MouseWheel(HWND, WPARAM, LPARAM) {}
-void KeyDown(HWND, WPARAM) {}
-void KeyUp(HWND, WPARAM) {}
-int KeyChar(HWND, WPARAM) { return 0; }
+// The in-play halves of the mouse and the keys of play.
+void GameLButtonDown() {}
+void GameLButtonUp() {}
+void GameLButtonDblClk() {}
+void MousePlayMove(HWND) {}
+void MousePlayWheel(HWND, int) {}
+void MousePlayRButtonDown(HWND) {}
+void MousePlayRButtonDblClk(HWND) {}
+void KeyPlayDown(HWND, UINT) {}
+// The character screens: nothing drawn, no button answers.
+void CharSelectDown() {}
+void CharDeleteDown() {}
+void CharCreateDown() {}
+void CharSelectDblClk() {}
+void CharListWaitUp() {}
+void CharSelectUp() {}
+void CharDeleteUp() {}
+void CharMessageUp() {}
+void CharCreateMessageUp() {}
+void CharCreateUp() {}
+void CharCreateWaitUp() {}
+void CharSelectDraw() {}
+void CharDeleteAskDraw() {}
+void CharCreateDraw() {}
+void CharClassPictureDraw() {}
 void ImeInit(HWND) {}
 void ImeInputLangChange(HWND) {}
 BOOL ImeIsComposing(HWND) { return FALSE; }
@@ -36,13 +46,11 @@ void ImeComposition(WPARAM, LPARAM) {}
 LRESULT ImeNotify(HWND, WPARAM, LPARAM) { return 0; }
 char szMsgBoxText[kMsgBoxTextSize];
 char szErrorText[kErrorTextSize];
-int iLobbyButton;
-void LobbyFrameRender() {}
-BYTE aKeyDown[256];
 // Values the game initialisation sets, declared with it until their windows are built.
 #include "shell/gameinit.h"
 char szItemDescText[kItemDescTextSize + 1];
 ScreenVertex aPortraitQuad[4];
+WORD wInfoActorSlot;
 // The windows show their frame until their own painters are written; their clicks do nothing.
 void CnltShortCutDraw() { WindowFrameDraw(CnltShortCut, 0); }
 void CnltStateDraw(DWORD bWindowNotTop) { WindowFrameDraw(CnltState, bWindowNotTop); }
@@ -105,7 +113,6 @@ void CnltGuildInfoClick() {}
 void CnltPersonalSellClick() {}
 void CnltBuyPersonalSellClick() {}
 // What the window manager reads of the window families, the mouse and the player state.
-ItemSlotRecord aInventory[kInventorySlots];
 PartyRecord stParty;
 int iFriendCount;
 int32_t aItemTab[kItemTabs][kInventorySlots];
@@ -120,8 +127,18 @@ int iWalkRepeat, bRepeatWait;
 int iPersonalShopState;
 int aPersonalShopSlot[kPersonalShopRows] = {-1, -1, -1, -1, -1, -1, -1, -1};
 DWORD aPersonalShopPrice[kPersonalShopRows];
-// The frame renderers of play.
+// The input method's state, until the input method is built.
+DWORD dwImeFlags;
+char szImeComp[kImeCompBytes];
+BYTE aImeCompAttr[kImeCompBytes];
+char szImeCandLine[kImeCandLineBytes];
+// What the in-game messages call until the frame renderer and the windows are built.
 void GameFrameRender() {}
+void RaiseCostUpdate() {}
+void SkillCapacitySum() {}
+void ShortCutRefresh(int) {}
+void ItemTabBuild() {}
+// The frame renderer's first frame from above.
 void GameFramePreRender() {}
 // The bank and the interface state the loading states put back to rest.
 ItemSlotRecord aBank[kBankSlots];
@@ -137,5 +154,4 @@ BYTE byPickMode;
 int bDragItem, iDragWindow, iDragIndex = 99, iDropWindow, iDropIndex = 99;
 DWORD iShopListCount, iBasketTotal;
 char szPartyInviter[24], szGuildInviter[24], szTradeInviter[16];
-DWORD bShiftDown;
 int iLabelMode;

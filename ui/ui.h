@@ -15,6 +15,13 @@ enum : int {
 DWORD WindowIsOpen(int id);  // the window's open flag
 void WindowLayoutSave();
 
+// The heads-up display's gauges in percent and their trailing copies, which jump up at once
+// and fall back over several frames (defined in ui/pending.cpp until the display is built).
+extern float fHpPercent, fMpPercent, fStPercent, fExpPercent;
+extern float fHpTrail, fMpTrail, fStTrail;
+// The actor slot CnltPlayerInfo shows (defined in ui/pending.cpp until the window is built).
+extern WORD wInfoActorSlot;
+
 // Mouse state the start-up resets.
 extern int iMouseX, iMouseY, iMouseOldX, iMouseOldY;
 extern DWORD bRButtonDown;
@@ -34,10 +41,26 @@ void MouseRButtonUp(HWND hwnd, LPARAM lParam);
 void MouseRButtonDblClk(HWND hwnd, LPARAM lParam);
 void MouseWheel(HWND hwnd, WPARAM wParam, LPARAM lParam);
 
-extern DWORD bCtrlDown;
+// The mouse routines dispatch on the client's state: before play the pre-game screens answer,
+// in play these halves do, each after the routine's common steps (the position stored, the
+// hold values set, bRButtonDown kept).
+void GameLButtonDown();
+void GameLButtonUp();
+void GameLButtonDblClk();
+void MousePlayMove(HWND hwnd);               // the hover, window and thumb drags, the camera
+void MousePlayWheel(HWND hwnd, int delta);   // zoom, use level, chat and window scrolling
+void MousePlayRButtonDown(HWND hwnd);        // descriptions, leaving target mode
+void MousePlayRButtonDblClk(HWND hwnd);      // shop view, player info, camera reset
+
+extern DWORD bCtrlDown, bShiftDown; // 1 while CONTROL or SHIFT is held
 void KeyDown(HWND hwnd, WPARAM vk);
 void KeyUp(HWND hwnd, WPARAM vk);
 int KeyChar(HWND hwnd, WPARAM ch);
+// The keys of play (everything but the editing, SHIFT, CONTROL, F11 and F12, which KeyDown
+// answers in every state).
+void KeyPlayDown(HWND hwnd, UINT vk);
+// The input method's composition and candidates beside the active box.
+void ImeCompDraw();
 
 constexpr DWORD IME_PROP_AT_CARET = 0x10000;
 constexpr DWORD IME_PROP_SPECIAL_UI = 0x20000;
@@ -69,6 +92,37 @@ extern char szLoadingText[kLoadingTextSize]; // the caption under the bar, Big5
 void LoadingScreenRender(float percent);     // over the loading picture; draws and presents
 void LoadingSnapshotRender(float percent);   // over the last captured frame; draws and presents
 
-// ---- The frame renderers of play (placeholders until the game frame is written) ----------
-void GameFrameRender();    // draws and presents one frame of the world
+// ---- Heads-up display, minimap and composition box -------------------------------------
+// The bottom of the game screen: the own gauges, level and class (only while there is an
+// own actor), the lit buttons of the open windows, the chat panel with its scroll bar, the
+// chat input line and the chat lines. The interface atlas is bound by the caller.
+void HudDraw();
+// The minimap picture, the map's points, the party's dots and the own arrow; nothing while
+// iRaidaMapMode is 0. The caller sets the filtering.
+void MiniMapDraw();
+// The input method's composition and candidate boxes beside the active text box; sets its
+// own states.
+void ImeCompDraw();
+
+// The class names by class 0..6; JobName gives "" for any other class.
+constexpr int kJobCount = 7, kJobNameBytes = 12;
+extern const char aJobNames[kJobCount][kJobNameBytes];
+const char* JobName(int job);
+
+// The input method's state that the composition box draws (written by the input method).
+constexpr DWORD IME_FLAG_COMPOSING = 0x1, IME_FLAG_CANDIDATES = 0x2;
+extern DWORD dwImeFlags;
+constexpr int kImeCompBytes = 64;
+extern char szImeComp[kImeCompBytes];    // the composition string, Big5
+extern BYTE aImeCompAttr[kImeCompBytes]; // one attribute byte per composition byte
+constexpr int kImeCandLineBytes = 1024;
+extern char szImeCandLine[kImeCandLineBytes]; // the visible page of candidates, one line
+
+// ---- What the in-game messages call, declared here until the windows are written ----------
+void GameFrameRender(); // draws and presents one frame of the world
+void RaiseCostUpdate(); // the stat and skill raise costs, after the stats, points or skills
+void SkillCapacitySum();
+void ShortCutRefresh(int shortCutClass); // after the inventory (6) or the skills (5) changed
+void ItemTabBuild();                     // the inventory tabs, after the inventory changed
+extern WORD wInfoActorSlot;              // the actor slot the player-info window shows
 void GameFramePreRender(); // one frame from above before play begins, not presented

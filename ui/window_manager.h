@@ -4,6 +4,7 @@
 #pragma once
 
 #include "engine/screen_quad.h"
+#include "net/player_state.h"
 #include "platform/win.h"
 #include "ui/ui.h"
 #include "world/data_tables.h"
@@ -174,18 +175,6 @@ void CnltBuyPersonalSellClick();
 
 // ---- What the manager reads of the window families, the mouse and the player state ---------
 // Declared here until their own code is written.
-struct ItemSlotRecord {
-    WORD m_wItem; // row of the item tables
-    WORD m_wIcon; // item icon number
-    BYTE m_byKind;
-    BYTE m_byGrade;
-    BYTE m_byCount; // 0: the slot is empty
-    BYTE m_bySpare;
-};
-static_assert(sizeof(ItemSlotRecord) == 8);
-constexpr int kInventorySlots = 30;
-extern ItemSlotRecord aInventory[kInventorySlots];
-
 struct PartyMemberRecord {
     BYTE m_byPresent, m_byOnline;
     WORD m_wActorId;
@@ -242,5 +231,4 @@ extern BYTE byPickMode;                       // 1 a skill waits, 2 an inventory
 extern int bDragItem, iDragWindow, iDragIndex, iDropWindow, iDropIndex;
 extern DWORD iShopListCount, iBasketTotal;
 extern char szPartyInviter[24], szGuildInviter[24], szTradeInviter[16];
-extern DWORD bShiftDown;
 extern int iLabelMode; // the TAB key's label mode, 0..2

@@ -9,6 +9,7 @@
 #include "platform/win.h"
 #include "shell/gameinit.h"
 
+#include <cmath>
 #include <cstdint>
 #include <type_traits>
 
@@ -161,6 +162,15 @@ constexpr size_t kActorRecordBytes = kActorTableBytes / kActorSlots;
 static_assert(kActorRecordBytes == 4268);
 static_assert(sizeof(ActorRecord) <= kActorRecordBytes, "ActorRecord outgrew the table's stride");
 static_assert(std::is_trivially_copyable_v<ActorRecord>);
+
+// A facing from the wire, given in hundredths of a radian (0 to 655.35), as one turn: every
+// facing the server sends goes through here, so the facings the update quantises never lie
+// more than one turn away from the camera's angle.
+constexpr float kWireFacingTurn = 6.28319f;
+inline float ActorFacingFromWire(WORD hundredths) {
+    const float angle = std::fmod(static_cast<float>(hundredths) * 0.01f, kWireFacingTurn);
+    return angle >= 0.0f && angle < kWireFacingTurn ? angle : 0.0f;
+}
 
 extern WORD wOwnActorSlot;          // 9999 while there is no own actor
 extern WORD wOwnActorId;            // 0xFFFF while there is no own actor

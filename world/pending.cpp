@@ -1,15 +1,23 @@
 // Stand-ins for the world calls whose real versions are not written yet (none are called yet).
 #include "world/world.h"
-#include "world/effect_presets.h"
 #include "world/follow_camera.h"
 #include "world/map_environment.h"
 
-void FxLoginMotes() {}
 ActorTint stHitFlashTint;
 ActorTint aStatusTint[16];
 DWORD aTargetColor[kTargetColors];
 DWORD dwOutlineColor;
 DWORD dwItemGlintColor;
+// Particle-effect presets the actor update calls.
+// Hit effects. Until projectiles exist only the actor's own queue can hold damage on its way.
+void HitEffectShow(WORD, WORD, WORD) {}
+int ActorDamagePending(int slot) {
+    const ActorRecord* a = ActorAt(slot);
+    if (!a) return 0;
+    for (const HitQueueEntry& hit : a->m_aHitQueue)
+        if (hit.m_iDue > 0) return 1;
+    return 0;
+}
 SpriteVertex aCellHighlightQuad[4];
 D3DXVECTOR3 vGroundItemCorner[4];
 D3DXVECTOR3 vProjectileCorner[4];
@@ -21,16 +29,14 @@ void MapWaterSetup() {}
 void MapAmbientUpdate() {}
 void MapWaterDraw() {}
 // The world stages of the play frame, until each is built.
-void ActorUpdate() {}
 void ActorSpriteUpdate() {}
-void ActorAnimationUpdate() {}
 void GroundItemUpdate() {}
 void ProjectileUpdate() {}
 void ProjectileTableClear() {}
 void SkillEffectUpdate() {}
 void DrawListsSort() {}
 void CursorPick() {}
-int iActorDrawNum, iGroundItemDrawNum, iEffectDrawNum;
+int iGroundItemDrawNum, iEffectDrawNum;
 int iPickedId = 0xFFFF;
 float fPickCellX, fPickCellZ;
 int bSceneDarken;

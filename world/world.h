@@ -83,6 +83,13 @@ DWORD NpcClientDataLoad();
 DWORD ItemSkillTablesLoad();
 DWORD HelmetSpriteSetLoad(); // world/sprite_set.h
 
+// ---- Declared here until the map table and the actor motions are written -----------------
+extern int iMapNumber; // the current map, 0..33
+// Actor motions: the motion stored and its time, steps and ticks started again.
+void ActorMotionSet(int slot, int motion);
+// The attack motions' speed-up from the actor's action speed.
+void ActorAttackSpeedUpdate(int slot);
+
 // The actor table, the sprite sets and the data tables.
 #include "world/actor.h"
 #include "world/data_tables.h"
@@ -105,19 +112,30 @@ DWORD OwnActorPosition(float* x, float* z); // its m_fX and m_fY: 1, or 0 while 
 // The map table's m_szName and m_szFile of the map: 1, or 0 outside 0..33.
 DWORD MapNamesGet(int map, const char** name, const char** file);
 
+// ---- Hit effects (placeholders in world/pending.cpp until they are built) ------------------
+// Shows a landing hit of kind 0..8 on the actor in the slot: its number or miss sign, the
+// particles, the flash and flinch, the sound.
+void HitEffectShow(WORD slot, WORD kind, WORD value);
+// 1 while damage for the actor is still on its way (a queued hit, an arrow flying at it).
+int ActorDamagePending(int slot);
+
+// Actor motions and animation, the actor update and movement, the actor draw list.
+#include "world/actor_motion.h"
+#include "world/actor_update.h"
+#include "world/draw_list.h"
+
 // ---- The world stages of a play frame (placeholders in world/pending.cpp until each is
 // built) -------------------------------------------------------------------------------
-void ActorUpdate();          // movement, heights, facings and the actor draw list
 void ActorSpriteUpdate();    // the actors' sprite quads for this frame's camera
-void ActorAnimationUpdate(); // one step of every actor's layer animation
 void GroundItemUpdate();     // the ground items' quads and their draw list
 void ProjectileUpdate();     // the flying arrows and thrown items
 void ProjectileTableClear(); // every projectile slot free (a new map)
 void SkillEffectUpdate();    // the running skill effects and their draw list
 void DrawListsSort();        // the three draw lists by depth, after the terrain's cull
 void CursorPick();           // what lies under the cursor in the 3-D view
-// The counts of the three draw lists of this frame.
-extern int iActorDrawNum, iGroundItemDrawNum, iEffectDrawNum;
+// The counts of the ground-item and skill-effect draw lists of this frame (the actors' is
+// iActorDrawNum of world/draw_list.h).
+extern int iGroundItemDrawNum, iEffectDrawNum;
 // The picked object of the last CursorPick: its server id (0xFFFF none) and the ground cell.
 extern int iPickedId;
 extern float fPickCellX, fPickCellZ;

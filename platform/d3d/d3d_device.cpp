@@ -778,6 +778,14 @@ HRESULT D3DDevice::Draw(D3DPRIMITIVETYPE type, UINT count, const void* vertices,
     const D3DDrawState state = drawState;
     D3DDrawExecute(state, type, count, static_cast<const uint8_t*>(vertices), stride, firstVertex,
                    vertexCount, indices, indexBytes, &scratch);
+    // A texture locked now may be written before its unlock, and a 32-bit one is sampled from
+    // its memory: its triangles are drawn at once, with the texels they see now, as one
+    // thread draws them.
+    for (int st = 0; st < drawState.raster.stageCount; ++st)
+        if (textures[st] && textures[st]->AnyLevelLocked()) {
+            raster::QueueFlush();
+            break;
+        }
     return D3D_OK;
 }
 

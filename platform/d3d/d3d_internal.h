@@ -63,6 +63,7 @@ struct D3DTexture : IDirect3DTexture8 {
 
     void DirtyAdd(const RECT& r);
     void SamplerBuild();
+    bool AnyLevelLocked() const; // a level's pixels may be changing under a lock
 };
 
 struct D3DObject : IDirect3D8 {

@@ -330,6 +330,12 @@ void D3DTexture::SamplerBuild() {
     }
 }
 
+bool D3DTexture::AnyLevelLocked() const {
+    for (const D3DSurface* s : levels)
+        if (s->locked) return true;
+    return false;
+}
+
 ULONG IDirect3DTexture8::AddRef() {
     return ++static_cast<D3DTexture*>(this)->refs;
 }

@@ -2,9 +2,11 @@
 // whole coordinates, top-left fill rule), attributes from plane equations, and span loops
 // specialised for the common cases: one texture stage that modulates or selects, the three
 // usual blends and the three target formats. Everything else takes the general span loop.
-#include "platform/d3d/raster.h"
+#include "platform/d3d/raster_internal.h"
 
 #include <algorithm>
+#include <atomic>
+#include <cstdlib>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -13,73 +15,8 @@
 namespace raster {
 namespace {
 
-// ---- Small arithmetic ------------------------------------------------------------------
-
-inline uint32_t Mul255(uint32_t a, uint32_t b) {
-    uint32_t t = a * b + 128;
-    return (t + (t >> 8)) >> 8;
-}
-inline int Clamp255(int v) {
-    return v < 0 ? 0 : (v > 255 ? 255 : v);
-}
-// Clamps that also turn NaN into the lower bound, so that no conversion to an integer
-// ever sees a value out of its range.
-inline float ClampF(float v, float lo, float hi) {
-    return v > lo ? (v < hi ? v : hi) : lo;
-}
-inline double ClampD(double v, double lo, double hi) {
-    return v > lo ? (v < hi ? v : hi) : lo;
-}
-inline int Clamp64(int64_t fixed16) { // a 16.16 value to a channel 0..255
-    const int64_t v = fixed16 >> 16;
-    return v < 0 ? 0 : (v > 255 ? 255 : static_cast<int>(v));
-}
-// Fixed 16.16 from a float, kept in range whatever a degenerate triangle gives.
-inline int32_t ToFixed(float f) {
-    f = ClampF(f * 65536.0f, -1.0e9f, 1.0e9f);
-    return static_cast<int32_t>(f);
-}
-inline int64_t CeilDiv(int64_t n, int64_t d) { // d > 0
-    return n >= 0 ? (n + d - 1) / d : -((-n) / d);
-}
-inline int64_t FloorDiv(int64_t n, int64_t d) { // d > 0
-    return n >= 0 ? n / d : -((-n + d - 1) / d);
-}
-
-inline bool Compare(uint8_t f, uint32_t a, uint32_t b) {
-    switch (f) {
-    case CmpNever:
-        return false;
-    case CmpLess:
-        return a < b;
-    case CmpEqual:
-        return a == b;
-    case CmpLessEqual:
-        return a <= b;
-    case CmpGreater:
-        return a > b;
-    case CmpNotEqual:
-        return a != b;
-    case CmpGreaterEqual:
-        return a >= b;
-    default:
-        return true;
-    }
-}
-
-inline uint32_t Pack(int a, int r, int g, int b) {
-    return static_cast<uint32_t>(a) << 24 | static_cast<uint32_t>(r) << 16 |
-           static_cast<uint32_t>(g) << 8 | static_cast<uint32_t>(b);
-}
-
-// Bilinear weights are 0..256.
-inline uint32_t Lerp(uint32_t a, uint32_t b, uint32_t f) {
-    const uint32_t g = 256 - f;
-    const uint32_t rb = (((a & 0xFF00FFu) * g + (b & 0xFF00FFu) * f) >> 8) & 0xFF00FFu;
-    const uint32_t ag =
-        ((((a >> 8) & 0xFF00FFu) * g + ((b >> 8) & 0xFF00FFu) * f) >> 8) & 0xFF00FFu;
-    return rb | (ag << 8);
-}
+using namespace detail;
+using detail::Compare; // not the enumeration
 
 // ---- Targets ---------------------------------------------------------------------------
 
@@ -127,8 +64,6 @@ template <Format F> inline uint32_t Dither(uint32_t c, int x, int y) {
         return (c & 0xFF000000u) | Pack(0, r, g, b);
     }
 }
-
-enum BlendKind { BlendOpaque, BlendAlpha, BlendAdd, BlendGeneral };
 
 inline uint32_t BlendAlphaPacked(uint32_t s, uint32_t d) {
     const uint32_t a = s >> 24, ia = 255 - a;
@@ -217,103 +152,7 @@ inline void Output(const OutputState& st, uint8_t* row, int x, int y, uint32_t c
     WritePixel<F>(row, x, c);
 }
 
-// ---- Sampling --------------------------------------------------------------------------
-
-struct Sampler {
-    const uint32_t* texels;
-    int width, height, pitch;
-    int maskU, maskV; // width - 1 and height - 1 for powers of two, else -1
-    bool wrapU, wrapV;
-    uint32_t orMask;
-    uint8_t filter;
-};
-
-// Texel coordinates are 16.16 fixed point (texel floor(u) is the one a point sample reads);
-// 64 bits keep far-repeating coordinates exact.
-inline int64_t Fixed16(double texels) {
-    texels = ClampD(texels, -1.0e7, 1.0e7);
-    return static_cast<int64_t>(texels * 65536.0 + 1099511627776.0) - (int64_t{1} << 40);
-}
-
-// A per-pixel step of a 16.16 coordinate.
-inline int64_t StepFixed(float perPixel) {
-    return static_cast<int64_t>(ClampD(static_cast<double>(perPixel) * 65536.0, -1.0e15, 1.0e15));
-}
-
-inline int Address(int64_t i, int size, int mask, bool wrap) {
-    if (wrap) {
-        if (mask >= 0) return static_cast<int>(i & mask);
-        const int64_t m = i % size;
-        return static_cast<int>(m < 0 ? m + size : m);
-    }
-    return i < 0 ? 0 : (i >= size ? size - 1 : static_cast<int>(i));
-}
-
-// The four channels of a texel spread over 16-bit lanes of 64 bits (B, R, G, A from the
-// bottom), so that one multiplication weighs all four.
-inline uint64_t Spread(uint32_t c) {
-    return (c | static_cast<uint64_t>(c) << 24) & 0x00FF00FF00FF00FFull;
-}
-inline uint32_t Gather(uint64_t e) {
-    return static_cast<uint32_t>(e & 0x00FF00FFu) | (static_cast<uint32_t>(e >> 24) & 0xFF00FF00u);
-}
-
-[[gnu::always_inline]] inline uint32_t SamplePoint(const Sampler& s, int64_t u, int64_t v) {
-    const int iu = Address(u >> 16, s.width, s.maskU, s.wrapU);
-    const int iv = Address(v >> 16, s.height, s.maskV, s.wrapV);
-    return s.texels[iv * s.pitch + iu] | s.orMask;
-}
-
-// u and v already moved back by half a texel: the four texels around the sample point.
-[[gnu::always_inline]] inline uint32_t SampleLinear(const Sampler& s, int64_t u, int64_t v) {
-    const uint32_t fu = static_cast<uint32_t>(u >> 8) & 255,
-                   fv = static_cast<uint32_t>(v >> 8) & 255;
-    const int64_t iu = u >> 16, iv = v >> 16;
-    const int u0 = Address(iu, s.width, s.maskU, s.wrapU),
-              u1 = Address(iu + 1, s.width, s.maskU, s.wrapU);
-    const int v0 = Address(iv, s.height, s.maskV, s.wrapV),
-              v1 = Address(iv + 1, s.height, s.maskV, s.wrapV);
-    const uint32_t* r0 = s.texels + v0 * s.pitch;
-    const uint32_t* r1 = s.texels + v1 * s.pitch;
-    const uint32_t w11 = (fu * fv) >> 8, w10 = fu - w11, w01 = fv - w11, w00 = 256 - fu - fv + w11;
-    const uint64_t sum =
-        Spread(r0[u0]) * w00 + Spread(r0[u1]) * w10 + Spread(r1[u0]) * w01 + Spread(r1[u1]) * w11;
-    return Gather(sum >> 8) | s.orMask;
-}
-
-// The same samples for coordinates known to stay inside the texture (no wrap, no clamp).
-[[gnu::always_inline]] inline uint32_t SamplePointInside(const Sampler& s, int64_t u, int64_t v) {
-    return s.texels[static_cast<int>(v >> 16) * s.pitch + static_cast<int>(u >> 16)] | s.orMask;
-}
-[[gnu::always_inline]] inline uint32_t SampleLinearInside(const Sampler& s, int64_t u, int64_t v) {
-    const uint32_t fu = static_cast<uint32_t>(u >> 8) & 255,
-                   fv = static_cast<uint32_t>(v >> 8) & 255;
-    const uint32_t* r0 = s.texels + static_cast<int>(v >> 16) * s.pitch + static_cast<int>(u >> 16);
-    const uint32_t* r1 = r0 + s.pitch;
-    const uint32_t w11 = (fu * fv) >> 8, w10 = fu - w11, w01 = fv - w11, w00 = 256 - fu - fv + w11;
-    const uint64_t sum =
-        Spread(r0[0]) * w00 + Spread(r0[1]) * w10 + Spread(r1[0]) * w01 + Spread(r1[1]) * w11;
-    return Gather(sum >> 8) | s.orMask;
-}
-
-// Whether every sample between two coordinates (inclusive) reads texels inside the level:
-// a sample reads column floor(u), and floor(u) + 1 too when extra is 1 (bilinear).
-inline bool SpanInside(const Sampler& s, int64_t u0, int64_t u1, int64_t v0, int64_t v1,
-                       int extra) {
-    const int64_t lo = 0, hiU = static_cast<int64_t>(s.width - extra) << 16,
-                  hiV = static_cast<int64_t>(s.height - extra) << 16;
-    return std::min(u0, u1) >= lo && std::max(u0, u1) < hiU && std::min(v0, v1) >= lo &&
-           std::max(v0, v1) < hiV;
-}
-
-inline uint32_t Sample(const Sampler& s, int64_t u, int64_t v) {
-    return s.filter == FilterLinear ? SampleLinear(s, u - 32768, v - 32768) : SamplePoint(s, u, v);
-}
-
 // ---- Texture stages --------------------------------------------------------------------
-
-// The simple stage-0 setups the fast spans compute directly.
-enum Fast : uint8_t { FastDiffuse, FastTexture, FastModulate, FastWhite, FastNone };
 
 inline uint32_t ArgValue(uint8_t arg, uint32_t diffuse, uint32_t current, uint32_t tex,
                          uint32_t factor, bool alpha) {
@@ -463,79 +302,6 @@ inline uint32_t FastChannel(Fast f, uint32_t tex, uint32_t diffuse) {
     }
 }
 
-// ---- Triangle setup --------------------------------------------------------------------
-
-struct Plane {
-    float at0, dx, dy; // value at the first vertex and its steps along x and y
-};
-
-struct Tri {
-    const State* st;
-    const Target* tg;
-    float x0, y0; // the first vertex, where every plane's value is given
-    Plane z, w;   // w carries rhw
-    float wConst; // 1 / rhw of a triangle drawn without perspective
-    Plane u[2], v[2];
-    Plane c[4]; // red, green, blue, alpha 0..255
-    Plane fog;  // 0..255
-    Sampler tex[2];
-    Fast fastColor, fastAlpha;
-};
-
-using SpanFn = void (*)(const Tri&, int y, int x0, int x1);
-
-inline float At(const Plane& p, float fx, float fy) {
-    return p.at0 + p.dx * fx + p.dy * fy;
-}
-
-inline uint16_t DepthOf(bool wBuffer, float wScale, float z, float w) {
-    float d = wBuffer ? w * wScale : z * 65535.0f;
-    d = ClampF(d, 0.0f, 65535.0f);
-    return static_cast<uint16_t>(d + 0.5f);
-}
-
-// Texture coordinates along a span drawn with perspective: exact (one division) at every
-// eighth pixel and at the span's end, straight lines between, as software renderers have
-// always done; the error stays far below a texel at the sizes the game draws.
-constexpr int kPerspStep = 8;
-constexpr double kInverse[kPerspStep + 1] = {0,       1,       1 / 2.0, 1 / 3.0, 1 / 4.0,
-                                             1 / 5.0, 1 / 6.0, 1 / 7.0, 1 / 8.0};
-
-template <int N> struct PerspWalk {
-    float w0, dw;
-    float u0[N], du[N], v0[N], dv[N];
-    int64_t half[N];
-    int64_t u[N], v[N], su[N], sv[N];
-    float W, sW;
-    int left = 0;
-
-    static float InverseW(float rhw) { return 1.0f / std::max(rhw, 1e-12f); }
-    // Exact values at pixel i and at the end of the next piece of at most kPerspStep pixels.
-    void Start(int i, int remaining) {
-        const int n = std::min(kPerspStep, remaining);
-        const float fi = static_cast<float>(i), fn = static_cast<float>(i + n);
-        const float wa = InverseW(w0 + dw * fi), wb = InverseW(w0 + dw * fn);
-        for (int k = 0; k < N; ++k) {
-            const int64_t ua = Fixed16(static_cast<double>((u0[k] + du[k] * fi) * wa)) - half[k];
-            const int64_t ub = Fixed16(static_cast<double>((u0[k] + du[k] * fn) * wb)) - half[k];
-            const int64_t va = Fixed16(static_cast<double>((v0[k] + dv[k] * fi) * wa)) - half[k];
-            const int64_t vb = Fixed16(static_cast<double>((v0[k] + dv[k] * fn) * wb)) - half[k];
-            u[k] = ua, v[k] = va;
-            su[k] = static_cast<int64_t>(static_cast<double>(ub - ua) * kInverse[n]);
-            sv[k] = static_cast<int64_t>(static_cast<double>(vb - va) * kInverse[n]);
-        }
-        W = wa;
-        sW = (wb - wa) * static_cast<float>(kInverse[n]);
-        left = n;
-    }
-    void Step() {
-        for (int k = 0; k < N; ++k)
-            u[k] += su[k], v[k] += sv[k];
-        W += sW;
-        --left;
-    }
-};
-
 // The fast span: one stage of the simple forms, with depth, alpha test and fog as the state
 // says. Tex is 0 (no texture read), 1 (point) or 2 (linear); Mod marks the commonest stage of
 // all, texture times diffuse in both colour and alpha.
@@ -671,10 +437,11 @@ template <Format F, int B, bool Persp> void SpanTwoStage(const Tri& t, int y, in
     const float fx = static_cast<float>(xs) - t.x0, fy = static_cast<float>(y) - t.y0;
     const float z0 = At(t.z, fx, fy), w0 = At(t.w, fx, fy);
     const Sampler s0 = t.tex[0], s1 = t.tex[1];
-    const bool read0 = st.stage[0].texture != nullptr;
-    float uf[2], vf[2], du[2], dv[2];
-    int64_t uFixed[2], vFixed[2], duFixed[2], dvFixed[2], half[2];
-    for (int k = 0; k < 2; ++k) {
+    const bool read0 = t.read0;
+    // A stage without a texture has no coordinates or sampler set up: it reads nothing.
+    float uf[2] = {}, vf[2] = {}, du[2] = {}, dv[2] = {};
+    int64_t uFixed[2] = {}, vFixed[2] = {}, duFixed[2] = {}, dvFixed[2] = {}, half[2] = {};
+    for (int k = read0 ? 0 : 1; k < 2; ++k) {
         uf[k] = At(t.u[k], fx, fy), vf[k] = At(t.v[k], fx, fy);
         du[k] = t.u[k].dx, dv[k] = t.v[k].dx;
         half[k] = t.tex[k].filter == FilterLinear ? 32768 : 0;
@@ -855,6 +622,36 @@ SpanFn PickSpan(Format f, int blend, int kind, int tex, bool persp, bool mod) {
     }
 }
 
+// ---- Span paths ------------------------------------------------------------------------
+
+SpanPath Detect() {
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_cpu_init();
+    if (const char* e = std::getenv("XX_PATH")) return static_cast<SpanPath>(atoi(e));
+    return __builtin_cpu_supports("avx2") ? SpanPath::Avx2 : SpanPath::Sse2;
+#else
+    return SpanPath::OnePixel;
+#endif
+}
+
+std::atomic<SpanPath>& PathInUse() {
+    static std::atomic<SpanPath> path{SpanPathBest()};
+    return path;
+}
+
+SpanFn VectorSpan(Format f, int blend, bool persp, bool twoStage) {
+    switch (PathInUse().load(std::memory_order_relaxed)) {
+#if defined(__x86_64__) || defined(__i386__)
+    case SpanPath::Avx2:
+        return VectorSpanAvx2(f, blend, persp, twoStage);
+    case SpanPath::Sse2:
+        return VectorSpanSse2(f, blend, persp, twoStage);
+#endif
+    default:
+        return nullptr;
+    }
+}
+
 // ---- Edges -----------------------------------------------------------------------------
 
 // Walks one edge down the rows, giving for each row the first pixel column whose centre
@@ -931,6 +728,22 @@ void SamplerSetup(Sampler* s, const Stage& g, const Vertex* v[3], int k, float p
 }
 
 } // namespace
+
+SpanPath SpanPathBest() {
+    static const SpanPath best = Detect();
+    return best;
+}
+
+SpanPath SpanPathSet(SpanPath path) {
+    QueueFlush();
+    if (path > SpanPathBest()) path = SpanPathBest();
+    PathInUse().store(path, std::memory_order_relaxed);
+    return path;
+}
+
+SpanPath SpanPathCurrent() {
+    return PathInUse().load(std::memory_order_relaxed);
+}
 
 uint32_t PackColor(Format f, uint32_t argb) {
     uint8_t px[4] = {0, 0, 0, 0};
@@ -1036,7 +849,7 @@ void DrawTriangle(const State& st, const Target& tg, const Vertex& a, const Vert
     const int ys = sn.ys, ye = sn.ye, xLo = sn.xLo, xHi = sn.xHi;
 
     // Plane equations from the snapped positions.
-    Tri t;
+    Tri t{};
     t.st = &st;
     t.tg = &tg;
     const float px0 = X[0] / 16.0f, py0 = Y[0] / 16.0f;
@@ -1061,6 +874,15 @@ void DrawTriangle(const State& st, const Target& tg, const Vertex& a, const Vert
         const float flat[4] = {a.r, a.g, a.b, a.a};
         for (int k = 0; k < 4; ++k)
             t.c[k] = Plane{flat[k], 0.0f, 0.0f};
+    }
+    t.constantColor = true;
+    for (int k = 0; k < 4; ++k)
+        t.constantColor = t.constantColor && t.c[k].dx == 0.0f && t.c[k].dy == 0.0f;
+    if (t.constantColor) {
+        uint32_t argb = 0;
+        for (int k : {3, 0, 1, 2})
+            argb = argb << 8 | static_cast<uint32_t>(Clamp64(int64_t{ToFixed(t.c[k].at0)} + 32768));
+        t.constantArgb = argb;
     }
     SetPlane(&t.fog, a.fog * 255.0f, b.fog * 255.0f, c.fog * 255.0f, dx1, dy1, dx2, dy2, inv);
     const float pixelArea = std::fabs(det);
@@ -1098,7 +920,11 @@ void DrawTriangle(const State& st, const Target& tg, const Vertex& a, const Vert
             blend = BlendGeneral;
     }
     const bool mod = t.fastColor == FastModulate && t.fastAlpha == FastModulate;
-    const SpanFn span = PickSpan(tg.format, blend, kind, tex, persp, mod);
+    t.read0 = kind == kSpanTwoStage ? st.stage[0].texture != nullptr : tex != 0;
+    t.fallback = PickSpan(tg.format, blend, kind, tex, persp, mod);
+    SpanFn span = t.fallback;
+    if (kind != kSpanGeneral && blend != BlendGeneral)
+        if (const SpanFn v = VectorSpan(tg.format, blend, persp, kind == kSpanTwoStage)) span = v;
 
     // The long edge runs from the top vertex to the bottom one; the middle vertex lies to
     // its right when the turn top-middle-bottom goes that way.

@@ -125,6 +125,17 @@ void DrawTriangle(const State& state, const Target& target, const Vertex& a, con
 bool TriangleRows(const State& state, const Target& target, const Vertex& a, const Vertex& b,
                   const Vertex& c, int* y0, int* y1);
 
+// The span loops that draw the pixels: one pixel at a time, or eight at a time on SSE2 (every
+// x86-64 processor) or on AVX2. Every path draws the same bytes.
+enum class SpanPath : uint8_t { OnePixel, Sse2, Avx2 };
+// The widest path this processor runs; the one in use unless SpanPathSet chose another.
+SpanPath SpanPathBest();
+// Sets the path of the triangles drawn from now on (queued ones are drawn first) and returns
+// it; a path the processor lacks is replaced by the best one. For tests and benchmarks.
+SpanPath SpanPathSet(SpanPath path);
+// The path in use now.
+SpanPath SpanPathCurrent();
+
 // ---- Deferred drawing on worker threads (raster_queue.cpp) ------------------------------
 // Triangles are queued in submission order and drawn at a flush in row bands spread over a
 // small pool of threads; every band draws its triangles in order, so the pixels are the same

@@ -3,6 +3,10 @@
 // bands and hands the bands out to the pool's threads (the caller takes its share too). A
 // band draws, in submission order, every triangle that reaches it, and bands do not share a
 // pixel, so the picture is the one the single-threaded path draws, byte for byte.
+//
+// While the caller goes on queueing, a batch that holds enough work is handed to the worker
+// threads alone, and the caller fills the other batch; a batch is only handed over once the
+// one before it is drawn, so batches land in order too.
 #include "platform/d3d/raster.h"
 
 #include <algorithm>
@@ -26,13 +30,35 @@ constexpr size_t kQueueLimit = 32768;
 // alone: handing it over would cost more than it saves.
 constexpr int64_t kInlinePixels = 4096;
 // Bands per thread: enough for the threads to even out uneven rows.
-constexpr int kBandsPerThread = 4;
+constexpr int kBandsPerThread = 8;
 constexpr int kMinBandRows = 4;
+// A batch is handed to the workers while the caller queues on once it holds this many pixels.
+constexpr int64_t kHandOutPixels = 65536;
 
 struct QueuedTri {
     const State* state;
-    int y0, y1; // rows drawn, bottom excluded
+    int y0, y1;     // rows drawn, bottom excluded
+    int64_t pixels; // twice its estimated area
     Vertex v[3];
+};
+
+// Triangles queued for one target, with the states they point to and, once handed out, the
+// bands they are sorted into.
+struct Batch {
+    Target target{};
+    std::deque<State> states;
+    std::vector<QueuedTri> tris;
+    int64_t pixels = 0; // twice the estimated area of the triangles
+    std::vector<uint32_t> bandStart, bandTris;
+    std::vector<uint32_t> bandOrder; // the bands from the most work to the least
+    std::vector<int64_t> bandCost;
+    int bandY0 = 0, bandRows = 0, bandCount = 0;
+
+    void Clear() {
+        tris.clear();
+        states.clear();
+        pixels = 0;
+    }
 };
 
 struct Pool {
@@ -43,20 +69,19 @@ struct Pool {
     State current{};
     Target target{};
     bool haveTarget = false;
-    const State* stored = nullptr; // the copy of current the queue holds, if any
-    std::deque<State> states;
-    std::vector<QueuedTri> tris;
-    int64_t pixels = 0; // twice the estimated area of the queued triangles
-    std::vector<uint32_t> bandStart, bandTris;
+    const State* stored = nullptr; // the copy of current the filling batch holds, if any
+    Batch batches[2];
+    int filling = 0;        // the batch being queued into; the other may be with the workers
+    bool handedOut = false; // the other batch went to the workers and was not waited for
 
-    // The job of a flush, fixed while it runs.
-    int bandY0 = 0, bandRows = 0, bandCount = 0;
+    // The job the workers are on, fixed while they draw it.
+    Batch* job = nullptr;
     std::atomic<int> nextBand{0};
 
     std::mutex mutex;
     std::condition_variable wake, done;
-    uint64_t generation = 0; // one per flush handed to the workers
-    int busy = 0;            // workers still on the current flush
+    uint64_t generation = 0;  // one per job handed to the workers
+    std::atomic<int> busy{0}; // workers still on the current job
     bool stop = false;
 };
 
@@ -73,19 +98,22 @@ int ThreadsWanted() {
     if (const char* env = std::getenv("ORVANE_RASTER_THREADS")) {
         char* end = nullptr;
         const long v = std::strtol(env, &end, 10);
-        if (end != env && *end == '\0' && v >= 1) n = static_cast<int>(std::min<long>(v, 64));
+        if (end != env && *end == '\0' && v >= 1)
+            n = static_cast<int>(std::min<long>(v, kMaxThreads));
     }
     return n;
 }
 
 void BandsDraw(Pool& p) {
+    const Batch& job = *p.job;
     for (;;) {
-        const int b = p.nextBand.fetch_add(1, std::memory_order_relaxed);
-        if (b >= p.bandCount) return;
-        const int y0 = p.bandY0 + b * p.bandRows, y1 = y0 + p.bandRows;
-        for (uint32_t k = p.bandStart[b]; k < p.bandStart[b + 1]; ++k) {
-            const QueuedTri& t = p.tris[p.bandTris[k]];
-            DrawTriangle(*t.state, p.target, t.v[0], t.v[1], t.v[2], y0, y1);
+        const int next = p.nextBand.fetch_add(1, std::memory_order_relaxed);
+        if (next >= job.bandCount) return;
+        const int b = static_cast<int>(job.bandOrder[next]);
+        const int y0 = job.bandY0 + b * job.bandRows, y1 = y0 + job.bandRows;
+        for (uint32_t k = job.bandStart[b]; k < job.bandStart[b + 1]; ++k) {
+            const QueuedTri& t = job.tris[job.bandTris[k]];
+            DrawTriangle(*t.state, job.target, t.v[0], t.v[1], t.v[2], y0, y1);
         }
     }
 }
@@ -101,7 +129,7 @@ void WorkerRun(Pool* p, uint64_t seen) {
         }
         BandsDraw(*p);
         std::lock_guard<std::mutex> lock(p->mutex);
-        if (--p->busy == 0) p->done.notify_one();
+        if (p->busy.fetch_sub(1, std::memory_order_acq_rel) == 1) p->done.notify_one();
     }
 }
 
@@ -113,39 +141,87 @@ void PoolStart(Pool& p) {
         p.workers.emplace_back(WorkerRun, &p, p.generation);
 }
 
-// Sorts the queued triangles into bands of rows, each band's in submission order.
-void BandsBuild(Pool& p) {
+// Sorts a batch's triangles into bands of rows, each band's in submission order.
+void BandsBuild(const Pool& p, Batch& j) {
     int lo = INT32_MAX, hi = INT32_MIN;
-    for (const QueuedTri& t : p.tris)
+    for (const QueuedTri& t : j.tris)
         lo = std::min(lo, t.y0), hi = std::max(hi, t.y1);
     const int rows = hi - lo;
     const int wanted = p.threads * kBandsPerThread;
-    p.bandRows = std::max(kMinBandRows, (rows + wanted - 1) / wanted);
-    p.bandCount = (rows + p.bandRows - 1) / p.bandRows;
-    p.bandY0 = lo;
-    p.bandStart.assign(static_cast<size_t>(p.bandCount) + 1, 0);
-    for (const QueuedTri& t : p.tris) {
-        const int b0 = (t.y0 - lo) / p.bandRows, b1 = (t.y1 - 1 - lo) / p.bandRows;
+    j.bandRows = std::max(kMinBandRows, (rows + wanted - 1) / wanted);
+    j.bandCount = (rows + j.bandRows - 1) / j.bandRows;
+    j.bandY0 = lo;
+    j.bandStart.assign(static_cast<size_t>(j.bandCount) + 1, 0);
+    for (const QueuedTri& t : j.tris) {
+        const int b0 = (t.y0 - lo) / j.bandRows, b1 = (t.y1 - 1 - lo) / j.bandRows;
         for (int b = b0; b <= b1; ++b)
-            ++p.bandStart[b + 1];
+            ++j.bandStart[b + 1];
     }
-    for (int b = 0; b < p.bandCount; ++b)
-        p.bandStart[b + 1] += p.bandStart[b];
-    p.bandTris.resize(p.bandStart[p.bandCount]);
-    std::vector<uint32_t> fill(p.bandStart.begin(), p.bandStart.end() - 1);
-    for (uint32_t i = 0; i < p.tris.size(); ++i) {
-        const QueuedTri& t = p.tris[i];
-        const int b0 = (t.y0 - lo) / p.bandRows, b1 = (t.y1 - 1 - lo) / p.bandRows;
-        for (int b = b0; b <= b1; ++b)
-            p.bandTris[fill[b]++] = i;
+    for (int b = 0; b < j.bandCount; ++b)
+        j.bandStart[b + 1] += j.bandStart[b];
+    j.bandTris.resize(j.bandStart[j.bandCount]);
+    std::vector<uint32_t> fill(j.bandStart.begin(), j.bandStart.end() - 1);
+    j.bandCost.assign(static_cast<size_t>(j.bandCount), 0);
+    for (uint32_t i = 0; i < j.tris.size(); ++i) {
+        const QueuedTri& t = j.tris[i];
+        const int b0 = (t.y0 - lo) / j.bandRows, b1 = (t.y1 - 1 - lo) / j.bandRows;
+        // The work of a row: the triangle's setup and its pixels, as if spread evenly.
+        const int64_t perRow = 64 + t.pixels / (2 * (t.y1 - t.y0));
+        for (int b = b0; b <= b1; ++b) {
+            j.bandTris[fill[b]++] = i;
+            const int r0 = std::max(t.y0, lo + b * j.bandRows),
+                      r1 = std::min(t.y1, lo + (b + 1) * j.bandRows);
+            j.bandCost[b] += perRow * (r1 - r0);
+        }
     }
+    // The longest bands first, so that the threads finish close together.
+    j.bandOrder.resize(static_cast<size_t>(j.bandCount));
+    for (int b = 0; b < j.bandCount; ++b)
+        j.bandOrder[b] = static_cast<uint32_t>(b);
+    std::stable_sort(j.bandOrder.begin(), j.bandOrder.end(),
+                     [&](uint32_t a, uint32_t b) { return j.bandCost[a] > j.bandCost[b]; });
 }
 
-void QueueClear(Pool& p) {
-    p.tris.clear();
-    p.states.clear();
+// Draws what is left of the batch handed to the workers, waits until they are done with it,
+// and empties it.
+void HandedOutWait(Pool& p) {
+    if (!p.handedOut) return;
+    BandsDraw(p); // the bands nobody has taken yet
+    {
+        std::unique_lock<std::mutex> lock(p.mutex);
+        p.done.wait(lock, [&] { return p.busy.load(std::memory_order_acquire) == 0; });
+    }
+    p.batches[p.filling ^ 1].Clear();
+    p.handedOut = false;
+}
+
+// Gives the filling batch to the workers. With the caller drawing its share, returns when
+// the batch is drawn; without, at once, and the caller fills the other batch meanwhile.
+void HandOut(Pool& p, bool callerDraws) {
+    HandedOutWait(p);
+    Batch& j = p.batches[p.filling];
+    j.target = p.target;
+    BandsBuild(p, j);
+    p.job = &j;
+    p.nextBand.store(0, std::memory_order_relaxed);
+    {
+        std::lock_guard<std::mutex> lock(p.mutex);
+        p.busy.store(static_cast<int>(p.workers.size()), std::memory_order_relaxed);
+        ++p.generation;
+    }
+    p.wake.notify_all();
+    if (callerDraws) {
+        BandsDraw(p);
+        {
+            std::unique_lock<std::mutex> lock(p.mutex);
+            p.done.wait(lock, [&] { return p.busy.load(std::memory_order_acquire) == 0; });
+        }
+        j.Clear();
+    } else {
+        p.handedOut = true;
+        p.filling ^= 1;
+    }
     p.stored = nullptr;
-    p.pixels = 0;
 }
 
 } // namespace
@@ -176,40 +252,39 @@ void QueueTriangle(const Vertex& a, const Vertex& b, const Vertex& c) {
     }
     int y0, y1;
     if (!TriangleRows(p.current, p.target, a, b, c, &y0, &y1)) return;
-    if (p.tris.size() >= kQueueLimit) QueueFlush();
-    if (!p.stored) {
-        p.states.push_back(p.current);
-        p.stored = &p.states.back();
+    Batch* j = &p.batches[p.filling];
+    if (j->tris.size() >= kQueueLimit) {
+        QueueFlush();
+        j = &p.batches[p.filling];
     }
-    p.tris.push_back(QueuedTri{p.stored, y0, y1, {a, b, c}});
+    if (!p.stored) {
+        j->states.push_back(p.current);
+        p.stored = &j->states.back();
+    }
     // Twice the area in pixels, from the unsnapped corners (only an estimate of the work).
     const float area2 = std::fabs((b.x - a.x) * (c.y - a.y) - (c.x - a.x) * (b.y - a.y));
-    p.pixels += static_cast<int64_t>(std::min(area2, 1.0e8f)) + 2 * (y1 - y0);
+    const int64_t pixels = static_cast<int64_t>(std::min(area2, 1.0e8f)) + 2 * (y1 - y0);
+    j->tris.push_back(QueuedTri{p.stored, y0, y1, pixels, {a, b, c}});
+    j->pixels += pixels;
+    // Enough work to keep the workers busy, and they are free: they start on it now.
+    if (j->pixels >= 2 * kHandOutPixels &&
+        (!p.handedOut || p.busy.load(std::memory_order_acquire) == 0))
+        HandOut(p, false);
 }
 
 void QueueFlush() {
     Pool& p = ThePool();
-    if (p.tris.empty()) return;
-    if (p.workers.empty() || p.pixels < 2 * kInlinePixels) {
-        for (const QueuedTri& t : p.tris)
+    HandedOutWait(p);
+    Batch& j = p.batches[p.filling];
+    if (j.tris.empty()) return;
+    if (p.workers.empty() || j.pixels < 2 * kInlinePixels) {
+        for (const QueuedTri& t : j.tris)
             DrawTriangle(*t.state, p.target, t.v[0], t.v[1], t.v[2], t.y0, t.y1);
-        QueueClear(p);
+        j.Clear();
+        p.stored = nullptr;
         return;
     }
-    BandsBuild(p);
-    p.nextBand.store(0, std::memory_order_relaxed);
-    {
-        std::lock_guard<std::mutex> lock(p.mutex);
-        p.busy = static_cast<int>(p.workers.size());
-        ++p.generation;
-    }
-    p.wake.notify_all();
-    BandsDraw(p);
-    {
-        std::unique_lock<std::mutex> lock(p.mutex);
-        p.done.wait(lock, [&] { return p.busy == 0; });
-    }
-    QueueClear(p);
+    HandOut(p, true);
 }
 
 void QueueRelease() {
@@ -226,10 +301,15 @@ void QueueRelease() {
     p.started = false;
     p.threads = 1;
     p.haveTarget = false;
-    std::vector<QueuedTri>().swap(p.tris);
-    std::vector<uint32_t>().swap(p.bandTris);
-    std::vector<uint32_t>().swap(p.bandStart);
-    p.states.clear();
+    p.job = nullptr;
+    for (Batch& j : p.batches) {
+        j.Clear();
+        std::vector<QueuedTri>().swap(j.tris);
+        std::vector<uint32_t>().swap(j.bandTris);
+        std::vector<uint32_t>().swap(j.bandStart);
+        std::vector<uint32_t>().swap(j.bandOrder);
+        std::vector<int64_t>().swap(j.bandCost);
+    }
 }
 
 int QueueThreads() {

@@ -240,6 +240,7 @@ BOOL CloseHandle(HANDLE h) {
     FileHandle* f = AsFile(h);
     if (!f) {
         if (FileMappingClose(h)) return TRUE;
+        if (ProcessHandleClose(h)) return TRUE;
         tLastError = ERROR_INVALID_HANDLE;
         return FALSE;
     }

@@ -1,7 +1,9 @@
-// The rasterizer's worker threads: every scene drawn with several threads leaves the same
-// bytes as drawn with one, including what is read back in the middle of a scene, after a
-// texture changes between draws, through a render target texture and after a texture that
-// queued triangles sample is released.
+// The rasterizer's worker threads and span paths: every scene drawn with several threads
+// leaves the same bytes as drawn with one, including what is read back in the middle of a
+// scene, after a texture changes between draws, through a render target texture and after a
+// texture that queued triangles sample is released; and the span loops on vector units (SSE2,
+// the floor of every x86-64, and AVX2 where the processor has it) draw the same bytes as the
+// one-pixel loops.
 #include "platform/d3d/raster.h"
 #include "platform/testing.h"
 #include "tests/support/d3d_fixture.h"
@@ -13,6 +15,7 @@
 #include <cstring>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -23,6 +26,7 @@ class D3DThreadsTest : public ::testing::Test {
   protected:
     void SetUp() override { TestPlatformReset(); }
     void TearDown() override {
+        raster::SpanPathSet(raster::SpanPathBest());
         unsetenv("ORVANE_RASTER_THREADS");
         EXPECT_EQ(TestD3DLiveObjects(), 0);
         TestD3DReset();
@@ -40,9 +44,11 @@ void ReadBack(IDirect3DDevice8* dev, Readings* out) {
             out->push_back(TestD3DBackBufferRaw(dev, x, y));
 }
 
-// Draws a scene on a fresh device with that many rasterizer threads.
-Readings Render(int threads, D3DFORMAT format, const Scene& scene) {
+// Draws a scene on a fresh device with that many rasterizer threads and that span path.
+Readings Render(int threads, D3DFORMAT format, const Scene& scene,
+                raster::SpanPath path = raster::SpanPathBest()) {
     setenv("ORVANE_RASTER_THREADS", std::to_string(threads).c_str(), 1);
+    EXPECT_EQ(raster::SpanPathSet(path), path);
     Readings r;
     D3DTestDevice d;
     EXPECT_TRUE(d.Make(kW, kH, format));
@@ -210,6 +216,14 @@ void ChangeScene(IDirect3DDevice8* dev, Readings* out) {
         memset(static_cast<uint8_t*>(lr.pBits) + static_cast<size_t>(y) * lr.Pitch, 0x80 + y,
                64 * 4);
     tex32->UnlockRect(0);
+    // Drawn while locked and then written: both depths sample the texels of the draw's time.
+    tex32->LockRect(0, &lr, nullptr, 0);
+    Quad(dev, 50, 130, 300, 230, 0xF0FFFFFFu, 0, 0, 1, 2);
+    for (int y = 0; y < 64; ++y)
+        memset(static_cast<uint8_t*>(lr.pBits) + static_cast<size_t>(y) * lr.Pitch, 0x10 + y,
+               64 * 4);
+    tex32->UnlockRect(0);
+    Quad(dev, 0, 200, 100, 240, 0xFFFFFFFFu, 0, 0, 1, 1);
     dev->SetTexture(0, tex);
     Quad(dev, 0, 120, 160, 240, 0xFFFFFFFFu, 0, 0, 1, 1);
     tex->LockRect(0, &lr, nullptr, 0);
@@ -285,6 +299,199 @@ void TargetScene(IDirect3DDevice8* dev, Readings* out) {
     dev->EndScene();
 }
 
+// What the vector spans do beside the sprites: a lit, light-mapped, fogged ground in
+// perspective (two stages, clamped second stage, Gouraud colour), the z buffer with every
+// compare function, additive blending, opaque quads, a texture whose size is no power of two,
+// coordinates far out (sampled one pixel at a time), colour ramps too steep for 32 bits and
+// spans of every length from 1 up.
+void PathScene(IDirect3DDevice8* dev, Readings*) {
+    IDirect3DTexture8* ground = D3DTestTexture(dev, 64, 64, D3DFMT_A8R8G8B8, Pattern(64, 64, 4));
+    IDirect3DTexture8* light = D3DTestTexture(dev, 32, 32, D3DFMT_R5G6B5, Pattern(32, 32, 21));
+    IDirect3DTexture8* odd = D3DTestTexture(dev, 48, 20, D3DFMT_A8R8G8B8, Pattern(48, 20, 8));
+    WorldCamera(dev);
+    dev->BeginScene();
+    dev->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF8090A0u, 1.0f, 0);
+    struct GroundVertex {
+        float x, y, z, nx, ny, nz, u, v, u2, v2;
+    };
+    std::vector<GroundVertex> verts;
+    std::vector<uint16_t> index;
+    const int n = 24;
+    for (int i = 0; i <= n; ++i)
+        for (int j = 0; j <= n; ++j) {
+            const float x = (j - n / 2) * 3.0f, y = i * 4.0f - 20.0f;
+            const float nx = std::sin(j * 0.7f) * 0.6f, ny = std::cos(i * 0.9f) * 0.6f;
+            verts.push_back({x, y, std::sin(x * 0.3f), nx, ny, 1, j * 0.4f, i * 0.4f,
+                             j * 1.1f / n - 0.05f, i * 1.1f / n - 0.05f});
+        }
+    for (int i = 0; i < n; ++i)
+        for (int j = 0; j < n; ++j) {
+            const uint16_t k = static_cast<uint16_t>(i * (n + 1) + j);
+            for (uint16_t v : {static_cast<uint16_t>(k + 1), static_cast<uint16_t>(k + n + 1), k,
+                               static_cast<uint16_t>(k + 1), static_cast<uint16_t>(k + n + 2),
+                               static_cast<uint16_t>(k + n + 1)})
+                index.push_back(v);
+        }
+    D3DLIGHT8 l{};
+    l.Type = D3DLIGHT_DIRECTIONAL;
+    l.Diffuse = {0.7f, 0.6f, 0.5f, 1};
+    l.Ambient = {0.2f, 0.2f, 0.3f, 1};
+    l.Direction = {0.3f, 0.2f, -1};
+    dev->SetLight(0, &l);
+    dev->LightEnable(0, TRUE);
+    D3DMATERIAL8 m{};
+    m.Diffuse = {0.9f, 0.8f, 0.7f, 0.6f};
+    m.Ambient = {0.6f, 0.6f, 0.6f, 1};
+    dev->SetMaterial(&m);
+    dev->SetRenderState(D3DRS_LIGHTING, TRUE);
+    dev->SetRenderState(D3DRS_AMBIENT, 0xFF606060u);
+    dev->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+    dev->SetRenderState(D3DRS_ZENABLE, D3DZB_USEW);
+    dev->SetRenderState(D3DRS_FOGENABLE, TRUE);
+    dev->SetRenderState(D3DRS_FOGVERTEXMODE, D3DFOG_LINEAR);
+    dev->SetRenderState(D3DRS_RANGEFOGENABLE, TRUE);
+    dev->SetRenderState(D3DRS_FOGCOLOR, 0xFF8090A0u);
+    dev->SetRenderState(D3DRS_FOGSTART, D3DFloatBits(25.0f));
+    dev->SetRenderState(D3DRS_FOGEND, D3DFloatBits(90.0f));
+    dev->SetRenderState(D3DRS_DITHERENABLE, TRUE);
+    dev->SetVertexShader(D3DFVF_XYZ | D3DFVF_NORMAL | D3DFVF_TEX2);
+    for (DWORD st = 0; st < 2; ++st) {
+        dev->SetTextureStageState(st, D3DTSS_MINFILTER, D3DTEXF_LINEAR);
+        dev->SetTextureStageState(st, D3DTSS_MAGFILTER, D3DTEXF_LINEAR);
+        dev->SetTextureStageState(st, D3DTSS_TEXCOORDINDEX, st);
+    }
+    dev->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_MODULATE);
+    dev->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
+    dev->SetTextureStageState(0, D3DTSS_COLORARG2, D3DTA_DIFFUSE);
+    dev->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_SELECTARG1);
+    dev->SetTextureStageState(0, D3DTSS_ALPHAARG1, D3DTA_TEXTURE);
+    dev->SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_MODULATE);
+    dev->SetTextureStageState(1, D3DTSS_COLORARG1, D3DTA_TEXTURE);
+    dev->SetTextureStageState(1, D3DTSS_COLORARG2, D3DTA_CURRENT);
+    dev->SetTextureStageState(1, D3DTSS_ALPHAOP, D3DTOP_DISABLE);
+    dev->SetTextureStageState(1, D3DTSS_ADDRESSU, D3DTADDRESS_CLAMP);
+    dev->SetTextureStageState(1, D3DTSS_ADDRESSV, D3DTADDRESS_CLAMP);
+    dev->SetTexture(0, ground);
+    dev->SetTexture(1, light);
+    const UINT tris = static_cast<UINT>(index.size() / 3);
+    // The two halves of the ground: light-mapped, then lit colour only on the second stage's
+    // absence (stage 0 without a texture reads none).
+    dev->DrawIndexedPrimitiveUP(D3DPT_TRIANGLELIST, 0, static_cast<UINT>(verts.size()), tris / 2,
+                                index.data(), D3DFMT_INDEX16, verts.data(), sizeof verts[0]);
+    dev->SetTexture(0, nullptr);
+    dev->SetRenderState(D3DRS_ZENABLE, D3DZB_TRUE);
+    dev->DrawIndexedPrimitiveUP(D3DPT_TRIANGLELIST, 0, static_cast<UINT>(verts.size()),
+                                tris - tris / 2, index.data() + 3 * (tris / 2), D3DFMT_INDEX16,
+                                verts.data(), sizeof verts[0]);
+    dev->SetTexture(1, nullptr);
+    dev->SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_DISABLE);
+    dev->SetRenderState(D3DRS_LIGHTING, FALSE);
+    dev->SetRenderState(D3DRS_FOGENABLE, FALSE);
+
+    // Screen quads: every depth compare, opaque and additive, point and bilinear, wrapped
+    // and clamped, on a texture of no power-of-two size and far out in a repeating one.
+    ScreenSetup(dev);
+    const DWORD funcs[] = {D3DCMP_NEVER,   D3DCMP_LESS,     D3DCMP_EQUAL,        D3DCMP_LESSEQUAL,
+                           D3DCMP_GREATER, D3DCMP_NOTEQUAL, D3DCMP_GREATEREQUAL, D3DCMP_ALWAYS};
+    dev->SetRenderState(D3DRS_ZENABLE, D3DZB_TRUE);
+    dev->SetRenderState(D3DRS_ALPHATESTENABLE, TRUE);
+    for (int i = 0; i < 24; ++i) {
+        dev->SetRenderState(D3DRS_ZFUNC, funcs[i % 8]);
+        dev->SetRenderState(D3DRS_ALPHAFUNC, funcs[(i + 3) % 8]);
+        dev->SetRenderState(D3DRS_ALPHAREF, static_cast<DWORD>(i * 11));
+        dev->SetRenderState(D3DRS_ZWRITEENABLE, i % 3 != 0);
+        dev->SetRenderState(D3DRS_ALPHABLENDENABLE, i % 4 != 0);
+        dev->SetRenderState(D3DRS_DESTBLEND, i % 2 ? D3DBLEND_ONE : D3DBLEND_INVSRCALPHA);
+        StageModulate(dev, i % 3 == 1 ? D3DTEXF_POINT : D3DTEXF_LINEAR);
+        if (i % 5 == 2) dev->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG2);
+        const DWORD address = i % 2 ? D3DTADDRESS_CLAMP : D3DTADDRESS_WRAP;
+        dev->SetTextureStageState(0, D3DTSS_ADDRESSU, address);
+        dev->SetTextureStageState(0, D3DTSS_ADDRESSV, address);
+        dev->SetTexture(0, i % 3 == 2 ? odd : ground);
+        const float far = i % 6 == 5 ? 30000.0f : 0.0f;
+        const float x = static_cast<float>((i * 53) % 250) - 20.0f,
+                    y = static_cast<float>((i * 31) % 180) - 10.0f;
+        D3DTestScreenVertex q[4];
+        D3DTestQuad(q, x, y, x + 40.0f + i * 3.1f, y + 30.0f + i * 2.3f,
+                    0x30FFFFFFu + static_cast<DWORD>(i) * 0x07050301u, far - 0.3f, -0.2f,
+                    far + 1.7f, 1.4f, (i % 4) * 0.2f);
+        q[1].color ^= 0x00FF0000u;
+        q[2].z += 0.3f;
+        dev->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, q, sizeof q[0]);
+    }
+    // Magnified quads, at most a texel a pixel along texel rows: wrapped across the edge and
+    // far out, clamped past either edge, exactly a texel a pixel, point and bilinear.
+    dev->SetRenderState(D3DRS_ZENABLE, D3DZB_FALSE);
+    dev->SetRenderState(D3DRS_ALPHATESTENABLE, FALSE);
+    for (int i = 0; i < 12; ++i) {
+        StageModulate(dev, i % 2 ? D3DTEXF_POINT : D3DTEXF_LINEAR);
+        const DWORD address = i % 3 == 1 ? D3DTADDRESS_CLAMP : D3DTADDRESS_WRAP;
+        dev->SetTextureStageState(0, D3DTSS_ADDRESSU, address);
+        dev->SetTextureStageState(0, D3DTSS_ADDRESSV, address);
+        dev->SetTexture(0, i % 4 == 3 ? odd : ground);
+        dev->SetRenderState(D3DRS_ALPHABLENDENABLE, i % 5 != 0);
+        // Some far out along a repeating texture, where the coordinates need 64 bits.
+        const float u0 = (i % 4 == 2 ? 20000.0f : 0.0f) - 0.3f + 0.17f * i, v0 = 0.1f * i - 0.4f;
+        const float x = static_cast<float>((i * 67) % 220), y = static_cast<float>((i * 41) % 200);
+        const float w = i == 5 ? 64.0f : 70.0f + i * 4.0f, du = i == 5 ? 1.0f : 0.85f;
+        Quad(dev, x, y, x + w, y + 35.0f, 0xE0FFFFFFu - static_cast<DWORD>(i) * 0x00050307u, u0, v0,
+             u0 + du, v0 + 0.4f);
+    }
+    // Colour ramps too steep for 32 bits, and spans of every length.
+    dev->SetRenderState(D3DRS_ZENABLE, D3DZB_FALSE);
+    dev->SetRenderState(D3DRS_ALPHATESTENABLE, FALSE);
+    dev->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
+    dev->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
+    dev->SetTexture(0, ground);
+    D3DTestScreenVertex steep[3] = {{10.0f, 200.0f, 0, 1, 0xFF000000u, 0, 0},
+                                    {10.001f, 200.0f, 0, 1, 0xFFFFFFFFu, 1, 0},
+                                    {300.0f, 239.0f, 0, 1, 0x80FF00FFu, 0, 1}};
+    dev->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 1, steep, sizeof steep[0]);
+    for (int len = 1; len <= 20; ++len)
+        Quad(dev, 200.0f, 150.0f + len * 4, 200.0f + len, 153.0f + len * 4,
+             0xC0FFFFFFu - static_cast<DWORD>(len) * 0x010203u, 0, 0, 0.3f, 0.2f);
+    dev->EndScene();
+    dev->SetTexture(0, nullptr);
+    ground->Release();
+    light->Release();
+    odd->Release();
+}
+
+TEST_F(D3DThreadsTest, EverySpanPathDrawsTheSameBytes) {
+    std::vector<raster::SpanPath> wide = {raster::SpanPath::Sse2};
+    if (raster::SpanPathBest() == raster::SpanPath::Avx2) wide.push_back(raster::SpanPath::Avx2);
+    if (raster::SpanPathBest() == raster::SpanPath::OnePixel) GTEST_SKIP() << "no vector unit";
+    struct Case {
+        const char* name;
+        D3DFORMAT format;
+        Scene scene;
+    } cases[] = {
+        {"ground and quads R5G6B5", D3DFMT_R5G6B5, PathScene},
+        {"ground and quads X1R5G5B5", D3DFMT_X1R5G5B5, PathScene},
+        {"ground and quads A8R8G8B8", D3DFMT_A8R8G8B8, PathScene},
+        {"sprites R5G6B5", D3DFMT_R5G6B5, SpriteScene},
+        {"sprites A8R8G8B8", D3DFMT_A8R8G8B8, SpriteScene},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Readings one = Render(1, c.format, c.scene, raster::SpanPath::OnePixel);
+        ASSERT_FALSE(one.empty());
+        for (raster::SpanPath path : wide)
+            for (int threads : {1, 3}) {
+                SCOPED_TRACE(static_cast<int>(path) * 100 + threads);
+                const Readings many = Render(threads, c.format, c.scene, path);
+                ASSERT_EQ(many.size(), one.size());
+                size_t firstDiff = 0;
+                while (firstDiff < one.size() && one[firstDiff] == many[firstDiff])
+                    ++firstDiff;
+                EXPECT_EQ(firstDiff, one.size())
+                    << "first difference at pixel " << firstDiff % kW << "," << firstDiff / kW
+                    << " " << std::hex << (firstDiff < one.size() ? one[firstDiff] : 0) << " "
+                    << (firstDiff < one.size() ? many[firstDiff] : 0);
+            }
+    }
+}
+
 TEST_F(D3DThreadsTest, SeveralThreadsDrawTheSameBytesAsOne) {
     struct Case {
         const char* name;
@@ -328,6 +535,16 @@ TEST_F(D3DThreadsTest, ThreadCountComesFromTheEnvironment) {
         d.Free();
         // The last device gone, the pool is down until the next draw.
         EXPECT_EQ(raster::QueueThreads(), 1);
+    }
+    // 1 to 8 as asked; more is cut to 8.
+    for (const auto& [value, threads] : {std::pair{"3", 3}, {"8", 8}, {"9", 8}, {"64", 8}}) {
+        setenv("ORVANE_RASTER_THREADS", value, 1);
+        D3DTestDevice d;
+        ASSERT_TRUE(d.Make(16, 16, D3DFMT_R5G6B5));
+        ScreenSetup(d.dev);
+        Quad(d.dev, 0, 0, 16, 16, 0xFFFFFFFFu);
+        EXPECT_EQ(raster::QueueThreads(), threads) << value;
+        d.Free();
     }
 }
 

@@ -364,7 +364,8 @@ TEST_F(LoadingTest, AMapChangeSaysReadyAndReturnsWithTheSavedRecord) {
     EXPECT_NEAR(own->m_fZ, 7.05f, 1e-3f);
 }
 
-// Every value of the check at its bound enters play; one past it asks for the data again.
+// Every value of the check at its bound enters play; one past it asks for the data again. The
+// bounds are those the entry into the world takes the values with (one set for the client).
 TEST_F(LoadingTest, TheOwnValuesAreCheckedAtEachBoundAfterAMapChange) {
     struct Row {
         const char* name;
@@ -391,20 +392,22 @@ TEST_F(LoadingTest, TheOwnValuesAreCheckedAtEachBoundAfterAMapChange) {
         {"stat a2", [](double v) { byStatA2 = static_cast<DWORD>(v); }, 199, 200},
         {"stat a3", [](double v) { byStatA3 = static_cast<DWORD>(v); }, 199, 200},
         {"stat a4", [](double v) { byStatA4 = static_cast<DWORD>(v); }, 199, 200},
-        {"stat b1", [](double v) { byStatB1 = static_cast<DWORD>(v); }, 299, 300},
-        {"stat b2", [](double v) { byStatB2 = static_cast<DWORD>(v); }, 299, 300},
-        {"stat b3", [](double v) { byStatB3 = static_cast<DWORD>(v); }, 299, 300},
-        {"stat b4", [](double v) { byStatB4 = static_cast<DWORD>(v); }, 299, 300},
+        {"stat b1", [](double v) { byStatB1 = static_cast<DWORD>(v); }, 199, 200},
+        {"stat b2", [](double v) { byStatB2 = static_cast<DWORD>(v); }, 199, 200},
+        {"stat b3", [](double v) { byStatB3 = static_cast<DWORD>(v); }, 199, 200},
+        {"stat b4", [](double v) { byStatB4 = static_cast<DWORD>(v); }, 199, 200},
         {"speed", [&](double v) { own()->m_iSpeed = static_cast<int>(v); }, 2000, 2001},
         {"attr 1", [](double v) { iOwnAttr1 = static_cast<DWORD>(v); }, 10000, 10001},
         {"attr 2", [](double v) { iOwnAttr2 = static_cast<DWORD>(v); }, 100, 101},
-        {"attr 3", [](double v) { iOwnAttr3 = static_cast<DWORD>(v); }, 5000, 5001},
+        {"attr 3", [](double v) { iOwnAttr3 = static_cast<DWORD>(v); }, 255, 256},
         {"attr 4", [](double v) { iOwnAttr4 = static_cast<DWORD>(v); }, 100, 101},
-        {"attr 5", [](double v) { iOwnAttr5 = static_cast<DWORD>(v); }, 5000, 5001},
+        {"attr 5", [](double v) { iOwnAttr5 = static_cast<DWORD>(v); }, 255, 256},
         {"attr 6", [](double v) { iOwnAttr6 = static_cast<DWORD>(v); }, 10000, 10001},
         {"attr 7", [](double v) { iOwnAttr7 = static_cast<DWORD>(v); }, 10000, 10001},
         {"x", [&](double v) { own()->m_fX = static_cast<float>(v); }, 1000, 1000.5},
         {"y", [&](double v) { own()->m_fY = static_cast<float>(v); }, 1000, 1000.5},
+        {"x below 1", [&](double v) { own()->m_fX = static_cast<float>(v); }, 1, 0.5},
+        {"y below 1", [&](double v) { own()->m_fY = static_cast<float>(v); }, 1, 0.5},
         {"x not a number", [&](double v) { own()->m_fX = static_cast<float>(v); }, 8, NAN},
         {"map", [&](double v) { own()->m_iMap = static_cast<int>(v); }, 33, 34},
     };

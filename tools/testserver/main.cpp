@@ -1,9 +1,16 @@
 // testserver: the login and game servers of the demo on loopback TCP.
-//   testserver --demo [--login-port N]... [--game-port N]
+//   testserver --demo [--login-port N]... [--game-port N] [--seed N] [--step-ms N]
+//              [--map-change-every N]
 // Without --login-port, the login servers listen on 29001, 29002 and 29003 (the demo's
-// "IPData.ini"), the game server on 29100. Runs until interrupted.
+// "IPData.ini"), the game server on 29100 (port 0: any free port; each server prints its port). The
+// game server keeps the demo world: every connection's world follows from the seed (1), steps every
+// 500 ms and, with
+// --map-change-every, moves the character to the other demo map every N steps. Runs until
+// interrupted.
 #include "tools/testserver/server.h"
+#include "tools/testserver/world.h"
 
+#include <algorithm>
 #include <csignal>
 #include <pthread.h>
 #include <cstdio>
@@ -19,7 +26,10 @@ namespace {
 // its layout says what is wrong with it (never its bytes).
 void PrintRequest(const char* server, int mode, const testserver::Request& r) {
     std::string problem = testserver::RequestCheck(mode, r);
-    std::printf("%s client %d: request %u, %zu bytes%s%s\n", server, r.connection, r.code,
+    const std::string code =
+        std::to_string(r.code) +
+        (r.code == testserver::kGameRequestClass ? "." + std::to_string(r.sub) : std::string());
+    std::printf("%s client %d: request %s, %zu bytes%s%s\n", server, r.connection, code.c_str(),
                 r.bytes.size(), problem.empty() ? "" : ": ", problem.c_str());
     std::fflush(stdout);
 }
@@ -36,7 +46,8 @@ void PrintRefusal(const std::string& line) {
 }
 
 int Usage() {
-    std::fprintf(stderr, "usage: testserver --demo [--login-port N]... [--game-port N]\n");
+    std::fprintf(stderr, "usage: testserver --demo [--login-port N]... [--game-port N] [--seed N] "
+                         "[--step-ms N] [--map-change-every N]\n");
     return 2;
 }
 
@@ -46,6 +57,8 @@ int main(int argc, char** argv) {
     bool demo = false;
     std::vector<int> loginPorts;
     int gamePort = 29100;
+    testserver::WorldScript world;
+    world.game.slots = testserver::DemoCharacterSlots();
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--demo") == 0) {
             demo = true;
@@ -53,6 +66,12 @@ int main(int argc, char** argv) {
             loginPorts.push_back(std::atoi(argv[++i]));
         } else if (std::strcmp(argv[i], "--game-port") == 0 && i + 1 < argc) {
             gamePort = std::atoi(argv[++i]);
+        } else if (std::strcmp(argv[i], "--seed") == 0 && i + 1 < argc) {
+            world.seed = static_cast<uint32_t>(std::strtoul(argv[++i], nullptr, 10));
+        } else if (std::strcmp(argv[i], "--step-ms") == 0 && i + 1 < argc) {
+            world.stepMs = std::max(1, std::atoi(argv[++i]));
+        } else if (std::strcmp(argv[i], "--map-change-every") == 0 && i + 1 < argc) {
+            world.mapChangeEvery = std::max(0, std::atoi(argv[++i]));
         } else {
             return Usage();
         }
@@ -67,24 +86,26 @@ int main(int argc, char** argv) {
     sigaddset(&stopSignals, SIGTERM);
     pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
 
+    // The game server first: the login servers list the port it got (--game-port 0 takes any
+    // free one).
+    auto game = std::make_unique<testserver::TestServer>();
+    game->OnRequest(PrintGameRequest);
+    game->OnRefusal(PrintRefusal);
+    if (!game->Start(testserver::WorldScenario(world), gamePort)) {
+        std::fprintf(stderr, "testserver: cannot listen on 127.0.0.1:%d\n", gamePort);
+        return 1;
+    }
     std::vector<std::unique_ptr<testserver::TestServer>> servers;
     for (int port : loginPorts) {
         auto s = std::make_unique<testserver::TestServer>();
         s->OnRequest(PrintLoginRequest);
         s->OnRefusal(PrintRefusal);
-        if (!s->Start(testserver::LoginDemoScenario(gamePort), port)) {
+        if (!s->Start(testserver::LoginDemoScenario(game->port()), port)) {
             std::fprintf(stderr, "testserver: cannot listen on 127.0.0.1:%d\n", port);
             return 1;
         }
         std::printf("login server on 127.0.0.1:%d\n", s->port());
         servers.push_back(std::move(s));
-    }
-    auto game = std::make_unique<testserver::TestServer>();
-    game->OnRequest(PrintGameRequest);
-    game->OnRefusal(PrintRefusal);
-    if (!game->Start(testserver::GameDemoScenario(), gamePort)) {
-        std::fprintf(stderr, "testserver: cannot listen on 127.0.0.1:%d\n", gamePort);
-        return 1;
     }
     std::printf("game server on 127.0.0.1:%d\n", game->port());
     std::fflush(stdout);

@@ -2,6 +2,9 @@
 // request and of the pings, checked field by field so that a test sees a wrong byte at once.
 #include "tools/testserver/server.h"
 
+#include "tools/testserver/world.h"
+
+#include <cstdint>
 #include <cstring>
 
 namespace testserver {
@@ -127,8 +130,11 @@ std::string RequestCheck(int mode, const Request& r) {
         return p.empty() ? RecordProblem(r) : p;
     }
     case 33: // the character list asked for
+    case 43: // ready for the re-entry after a map change
     case 44: // the world data complete
         return SizeProblem(r, 4);
+    case kGameRequestClass:
+        return GameRequestProblem(r);
     case 42: { // one part of the world data
         std::string p = SizeProblem(r, 5);
         if (!p.empty()) return p;
@@ -136,7 +142,65 @@ std::string RequestCheck(int mode, const Request& r) {
         return "";
     }
     default:
-        return ""; // a request of play: another protocol's layout
+        return "code " + std::to_string(r.code) + " is no request of the game connection";
+    }
+}
+
+namespace {
+
+// The requests of play by sub-code (100 to 150): the size with the header, or 0 for one
+// whose size its u16 at offset 10 gives (a text length for 100, a count of 4-byte entries
+// for the others), or -1 for a sub-code that is never sent.
+constexpr int kGameRequestSizes[51] = {
+    0,  16, 12, 12, 12, 16, 0,  0,  12, 28, // 100..109
+    16, 20, 20, 12, 12, 12, 12, 12, 12, 12, // 110..119
+    8,  8,  12, 42, 42, 16, 12, 12, 8,  60, // 120..129
+    8,  8,  12, 8,  12, 8,  8,  8,  20, -1, // 130..139
+    12, 8,  8,  8,  12, 8,  52, 8,  12, 0,  // 140..149
+    16,                                     // 150
+};
+constexpr uint32_t kGameSubFirst = 100, kGameSubLast = 150;
+
+int GameRequestLayout(uint32_t sub) {
+    if (sub < kGameSubFirst || sub > kGameSubLast) return -1;
+    return kGameRequestSizes[sub - kGameSubFirst];
+}
+
+unsigned U16At(const std::string& s, size_t at) {
+    return static_cast<unsigned char>(s[at]) | (static_cast<unsigned char>(s[at + 1]) << 8);
+}
+
+} // namespace
+
+size_t GameRequestSize(const std::string& plain) {
+    if (plain.size() < 8) return 0;
+    const int layout = GameRequestLayout(ReadU32(plain, 4));
+    if (layout < 0) return SIZE_MAX;
+    if (layout > 0) return static_cast<size_t>(layout);
+    if (plain.size() < 12) return 0;
+    const size_t n = U16At(plain, 10);
+    return 12 + (ReadU32(plain, 4) == kCmChat ? n : 4 * n);
+}
+
+std::string GameRequestProblem(const Request& r) {
+    const uint32_t sub = ReadU32(r.bytes, 4);
+    if (r.bytes.size() < 8 || GameRequestLayout(sub) < 0)
+        return "sub-code " + std::to_string(sub) + " is no request of play";
+    const size_t want = GameRequestSize(r.bytes);
+    if (want == 0 || r.bytes.size() != want)
+        return "sub-code " + std::to_string(sub) + ": " +
+               SizeProblem(r, want == 0 ? 12 : want);
+    if (sub == kCmWalk && (r.bytes[14] != 0 || r.bytes[15] != 0)) return "walk padding not 0";
+    return "";
+}
+
+bool GameRequestNamesOwnId(uint32_t sub) {
+    switch (sub) {
+    case 106: case 107: case 120: case 121: case 128: case 129: case 130: case 131: case 133:
+    case 135: case 136: case 137: case 141: case 142: case 143: case 145: case 147: case 149:
+        return false;
+    default:
+        return GameRequestLayout(sub) >= 0;
     }
 }
 

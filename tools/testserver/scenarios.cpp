@@ -3,6 +3,8 @@
 // to the lobby requests, each able to stop (silent, closed or reset) at any step.
 #include "tools/testserver/server.h"
 
+#include "tools/testserver/game_account.h"
+
 #include <map>
 #include <memory>
 
@@ -14,14 +16,9 @@ constexpr uint32_t kServerTag = 5, kProtocolTag = 6;
 constexpr uint32_t kLoginServerList = 16, kGameLoginOk = 16;
 constexpr uint32_t kCharList = 30, kResult = 35;
 constexpr uint32_t kReqClientTag = 5, kReqLogin = 7, kReqSelect = 31, kReqCreate = 32,
-                   kReqList = 33, kReqDelete = 34, kReqWorldPart = 42, kReqWorldComplete = 44;
+                   kReqList = 33, kReqDelete = 34, kReqWorldPart = 42, kReqMapChangeReady = 43,
+                   kReqWorldComplete = 44, kReqPlay = 50;
 constexpr uint32_t kDeleted = 38, kDeleteRefused = 39;
-
-// What one client connection has done so far.
-struct Session {
-    bool tagged = false;   // its client tag arrived
-    bool loggedIn = false; // the game server accepted its account
-};
 
 std::vector<Action> StopActions(Stop stop) {
     switch (stop) {
@@ -180,24 +177,30 @@ Scenario LoginScenario(const LoginScript& script) {
 }
 
 Scenario GameScenario(const GameScript& script) {
+    auto account = std::make_shared<GameAccount>();
+    account->slots = script.slots;
+    return GameScenarioOn(script, account);
+}
+
+Scenario GameScenarioOn(const GameScript& script, std::shared_ptr<GameAccount> account) {
     Scenario s;
     s.mode = 1;
     s.requestSizes = RequestSizesDefault();
     s.onConnect = OnConnect(script.serverTag, script.protocolTag, script.pingFirst, false,
                             script.stopAt, script.stop);
-    // The account's slots live as long as the scenario's copies: every connection of one
-    // server sees the same account.
-    auto slots = std::make_shared<std::vector<CharacterSlot>>(script.slots);
-    slots->resize(3);
-    auto sessions = std::make_shared<std::map<int, Session>>();
+    // The account lives as long as the scenario's copies: every connection of one server
+    // sees the same account.
+    account->slots.resize(3);
+    std::vector<CharacterSlot>* const slots = &account->slots;
     GameScript sc = script;
-    s.respond = [sc, slots, sessions](const Request& r, std::vector<Action>* out,
-                                      std::string* refusal) {
-        Session& session = (*sessions)[r.connection];
+    s.respond = [sc, account, slots](const Request& r, std::vector<Action>* out,
+                                     std::string* refusal) {
+        Session& session = account->sessions[r.connection];
         unsigned slot = ByteAt(r.bytes, 4);
         const bool lobby = r.code == kReqSelect || r.code == kReqCreate || r.code == kReqList ||
                            r.code == kReqDelete || r.code == kReqWorldPart ||
-                           r.code == kReqWorldComplete;
+                           r.code == kReqMapChangeReady || r.code == kReqWorldComplete ||
+                           r.code == kReqPlay;
         if (lobby && !session.loggedIn) {
             *refusal = "before the login was accepted";
             *out = {Close()};
@@ -281,8 +284,10 @@ Scenario GameScenario(const GameScript& script) {
             if ((*slots)[slot].sex == 0) *refusal = "slot " + std::to_string(slot) + " is empty";
             return true;
         case kReqWorldPart:
+        case kReqMapChangeReady:
         case kReqWorldComplete:
-            return true; // the world itself is not scripted here
+        case kReqPlay:
+            return true; // the world itself is WorldScenario's
         default:
             return false;
         }
@@ -296,10 +301,6 @@ Scenario LoginDemoScenario(int gamePort) {
     return LoginScenario(script);
 }
 
-Scenario GameDemoScenario() {
-    GameScript script;
-    script.slots = DemoCharacterSlots();
-    return GameScenario(script);
-}
+
 
 } // namespace testserver

@@ -1,5 +1,7 @@
 #include "tools/testserver/server.h"
 
+#include "tools/testserver/world.h"
+
 #include <arpa/inet.h>
 #include <cerrno>
 #include <chrono>
@@ -68,8 +70,20 @@ std::map<uint32_t, size_t> RequestSizesDefault() {
         {33, 4},  // character list asked for
         {34, 5},  // character deleted
         {42, 5},  // a part of the world data asked for
+        {43, 4},  // ready for the re-entry after a map change
         {44, 4},  // the world data complete
     };
+}
+
+size_t RequestSize(const std::map<uint32_t, size_t>& sizes, const std::string& plain) {
+    const uint32_t code = ReadU32(plain, 0);
+    if (code == kGameRequestClass) {
+        const size_t len = GameRequestSize(plain);
+        return len == SIZE_MAX ? plain.size() : len;
+    }
+    auto size = sizes.find(code);
+    size_t len = size != sizes.end() ? size->second : plain.size();
+    return len < 4 ? 4 : len;
 }
 
 namespace {
@@ -114,6 +128,7 @@ bool TestServer::Start(const Scenario& scenario, int port) {
     }
     nextId_ = 1;
     saltCounter_ = 0;
+    nextStep_ = std::chrono::steady_clock::now() + std::chrono::milliseconds(scenario.stepMs);
 
     listenFd_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     if (listenFd_ < 0) return false;
@@ -229,7 +244,16 @@ void TestServer::Run() {
         fds.push_back({listenFd_, POLLIN, 0});
         for (const Client& c : clients_)
             fds.push_back({c.fd, POLLIN, 0});
-        if (poll(fds.data(), fds.size(), -1) < 0 && errno != EINTR) return;
+        // A world that steps by itself wakes the loop when its next step is due.
+        int timeout = -1;
+        const bool stepping = scenario_.step && scenario_.stepMs > 0;
+        if (stepping) {
+            auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                nextStep_ - std::chrono::steady_clock::now());
+            timeout = left.count() < 0 ? 0 : static_cast<int>(left.count());
+        }
+        if (poll(fds.data(), fds.size(), timeout) < 0 && errno != EINTR) return;
+        if (stepping) Steps();
         if (fds[0].revents) {
             char buf[64];
             while (read(wake_[0], buf, sizeof buf) > 0) {
@@ -262,6 +286,22 @@ void TestServer::Run() {
                 }
                 break;
             }
+        }
+    }
+}
+
+void TestServer::Steps() {
+    const auto now = std::chrono::steady_clock::now();
+    if (now < nextStep_) return;
+    nextStep_ = now + std::chrono::milliseconds(scenario_.stepMs);
+    for (size_t k = 0; k < clients_.size();) {
+        bool gone = false;
+        Perform(clients_[k], {Action{Action::kStep, ""}}, &gone);
+        if (gone) {
+            close(clients_[k].fd);
+            clients_.erase(clients_.begin() + static_cast<long>(k));
+        } else {
+            ++k;
         }
     }
 }
@@ -340,11 +380,10 @@ bool TestServer::Readable(Client& c) {
 void TestServer::Requests(Client& c, bool* gone) {
     while (!*gone && c.plain.size() >= 4) {
         uint32_t code = ReadU32(c.plain, 0);
-        auto size = scenario_.requestSizes.find(code);
-        size_t len = size != scenario_.requestSizes.end() ? size->second : c.plain.size();
-        if (len < 4) len = 4;
-        if (c.plain.size() < len) return; // cut short: the caller refuses it
+        size_t len = RequestSize(scenario_.requestSizes, c.plain);
+        if (len == 0 || c.plain.size() < len) return; // cut short: the caller refuses it
         Request req{c.id, code, c.plain.substr(0, len), ""};
+        if (code == kGameRequestClass) req.sub = ReadU32(req.bytes, 4);
         c.plain.erase(0, len);
         req.problem = RequestCheck(scenario_.mode, req);
         const std::string who =
@@ -407,6 +446,18 @@ void TestServer::Perform(Client& c, const std::vector<Action>& actions, bool* go
             linger l{1, 0};
             setsockopt(c.fd, SOL_SOCKET, SO_LINGER, &l, sizeof l);
             *gone = true;
+            break;
+        }
+        case Action::kStep:
+        case Action::kCommand: {
+            // What the world answers holds frames and closes only, never another step.
+            std::vector<Action> out;
+            if (a.kind == Action::kStep && scenario_.step) scenario_.step(c.id, &out);
+            if (a.kind == Action::kCommand && scenario_.command)
+                scenario_.command(c.id, a.bytes, &out);
+            for (const Action& o : out)
+                if (o.kind == Action::kStep || o.kind == Action::kCommand) return;
+            Perform(c, out, gone);
             break;
         }
         }

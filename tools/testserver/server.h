@@ -6,6 +6,7 @@
 
 #include "tools/testserver/frame.h"
 
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
@@ -27,8 +28,9 @@ uint32_t ReadU32(const std::string& bytes, size_t offset);
 
 // ---- What the server does --------------------------------------------------------------
 struct Action {
-    enum Kind { kFrame, kRaw, kClose, kReset } kind;
-    std::string bytes; // kFrame: the plain body; kRaw: bytes sent as they are
+    // kStep: one step of the scenario's world for the client; kCommand: a command to it.
+    enum Kind { kFrame, kRaw, kClose, kReset, kStep, kCommand } kind;
+    std::string bytes; // kFrame: the plain body; kRaw: bytes sent as they are; kCommand: it
 };
 Action Frame(const std::string& body); // one frame holding the body (messages back to back)
 Action Raw(const std::string& bytes);
@@ -56,8 +58,16 @@ struct Scenario {
     std::vector<Rule> rules; // the first rule of a code with uses left answers it
     // Request sizes, the code included (requests carry no length); a code not listed takes
     // the rest of what has arrived.
+    // Requests of play (class 50) take the size their sub-code gives (GameRequestSize).
     std::map<uint32_t, size_t> requestSizes;
     int fixedSalt = -1; // the salt of every frame sent, or -1 for a different one each
+    // A world that moves by itself: step is asked, on the server's thread, for what one step
+    // of the connection's world sends; every stepMs for each client (0: only for pushed
+    // WorldStep actions). command answers a pushed WorldCommand the same way.
+    std::function<void(int connection, std::vector<Action>* out)> step;
+    int stepMs = 0;
+    std::function<void(int connection, const std::string& command, std::vector<Action>* out)>
+        command;
 };
 // The sizes of the login and lobby requests and the pings.
 std::map<uint32_t, size_t> RequestSizesDefault();
@@ -67,7 +77,12 @@ struct Request {
     uint32_t code;
     std::string bytes;   // the whole message, code included
     std::string problem; // what breaks its layout (RequestCheck), "" when it is sound
+    uint32_t sub = 0;    // the sub-code of a request of play (class 50), else 0
 };
+// The size of the request at the front of plain (at least 4 bytes of it): the size of its code,
+// the size its sub-code gives for a request of play, or all of plain for a code not listed;
+// 0 while too few bytes have come to tell.
+size_t RequestSize(const std::map<uint32_t, size_t>& sizes, const std::string& plain);
 struct ReceivedFrame {
     int connection;
     uint8_t salt;
@@ -76,10 +91,10 @@ struct ReceivedFrame {
 };
 
 // Checks one request against the layout of its code on the connection of mode (0 login,
-// 1 game): its size, its fixed texts, its slot and record fields. "" when it is sound, else
-// what is wrong. Codes of play (not named in the login and lobby protocols) pass on the
-// game connection; on the login connection only pings, pongs, the tag and the account may
-// come.
+// 1 game): its size, its fixed texts, its slot and record fields, and for a request of play
+// (class 50) its sub-code and size (GameRequestProblem). "" when it is sound, else what is
+// wrong. On the login connection only pings, pongs, the tag and the account may come; on the
+// game connection the lobby's requests and the requests of play.
 std::string RequestCheck(int mode, const Request& r);
 
 class TestServer {
@@ -132,6 +147,7 @@ class TestServer {
     bool Readable(Client& c); // false once the connection is gone
     void Perform(Client& c, const std::vector<Action>& actions, bool* gone);
     void Requests(Client& c, bool* gone);
+    void Steps(); // the world steps that are due, for every client
     uint8_t NextSalt();
 
     Scenario scenario_;
@@ -143,6 +159,7 @@ class TestServer {
     std::vector<Client> clients_;
     int nextId_ = 1;
     unsigned saltCounter_ = 0;
+    std::chrono::steady_clock::time_point nextStep_;
 
     std::mutex mutex_;
     std::condition_variable changed_;
@@ -255,7 +272,8 @@ Scenario GameScenario(const GameScript& script);
 // The login server: its tags, then one game server (127.0.0.1 at gamePort) in the list.
 Scenario LoginDemoScenario(int gamePort);
 // The game server: its tags, the login accepted, the three slots of DemoCharacterSlots,
-// creation and deletion accepted (and kept), pings answered.
+// creation and deletion accepted (and kept), pings answered, and the demo world
+// (WorldScenario, tools/testserver/world.h, with its defaults).
 Scenario GameDemoScenario();
 
 } // namespace testserver

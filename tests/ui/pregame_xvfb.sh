@@ -1,0 +1,183 @@
+#!/usr/bin/env bash
+# The pre-game screens played by hand in the real SDL window under Xvfb: the demo data, the
+# test server on ports of its own, the client, then real keys and clicks through xdotool and
+# a screenshot of each step (ImageMagick's import) kept in the output folder.
+#   pregame_xvfb.sh CLIENT DEMODATA TESTSERVER OUTPUT_DIR
+# Each step waits for what it needs to see (a state of the screen, a request at the test
+# server) with a time limit, so a slow build (the sanitizers) only takes longer.
+set -euo pipefail
+
+CLIENT="$(realpath "$1")"
+DEMODATA="$(realpath "$2")"
+SERVER="$(realpath "$3")"
+OUT="$(mkdir -p "$4" && realpath "$4")"
+for tool in xvfb-run xdotool import convert; do
+  command -v "$tool" >/dev/null || { echo "pregame_xvfb: $tool is missing (scripts/setup.sh installs it)" >&2; exit 1; }
+done
+
+if [ -z "${PREGAME_XVFB_INNER:-}" ]; then
+  # A display of our own; the rest of the script runs inside it.
+  export PREGAME_XVFB_INNER=1
+  exec xvfb-run -a -s "-screen 0 1024x768x24" "$0" "$@"
+fi
+
+WORK="$(mktemp -d)"
+SERVER_PID=""
+CLIENT_PID=""
+cleanup() {
+  [ -n "$CLIENT_PID" ] && kill "$CLIENT_PID" 2>/dev/null || true
+  [ -n "$SERVER_PID" ] && kill "$SERVER_PID" 2>/dev/null || true
+  wait 2>/dev/null || true
+  rm -rf "$WORK"
+}
+trap cleanup EXIT
+rm -f "$OUT"/*.png "$OUT"/*.log
+
+fail() {
+  echo "pregame_xvfb: FAILED: $*" >&2
+  echo "--- test server" >&2
+  cat "$WORK/server.log" >&2 || true
+  echo "--- client" >&2
+  cat "$WORK/client.log" >&2 || true
+  cp "$WORK/server.log" "$WORK/client.log" "$OUT/" 2>/dev/null || true
+  exit 1
+}
+
+# Three free ports on loopback: two login servers would do, the demo lists three.
+read -r P1 P2 P3 PG < <(python3 - <<'EOF'
+import socket
+socks = []
+for _ in range(4):
+    s = socket.socket()
+    s.bind(("127.0.0.1", 0))
+    socks.append(s)
+print(" ".join(str(s.getsockname()[1]) for s in socks))
+EOF
+)
+
+"$DEMODATA" "$WORK/demo" >/dev/null
+cat > "$WORK/demo/IPData.ini" <<EOF
+[LoginServer1]
+ServerIP=127.0.0.1
+ServerPort=$P1
+
+[LoginServer2]
+ServerIP=127.0.0.1
+ServerPort=$P2
+
+[LoginServer3]
+ServerIP=127.0.0.1
+ServerPort=$P3
+EOF
+
+"$SERVER" --demo --login-port "$P1" --login-port "$P2" --login-port "$P3" --game-port "$PG" \
+  >"$WORK/server.log" 2>&1 &
+SERVER_PID=$!
+
+# The client's settings stay in the scratch folder; it never opens a browser here.
+export XDG_CONFIG_HOME="$WORK/config"
+export ORVANE_VIDEO=sdl
+export ORVANE_OPENER=true
+# SDL's software renderer: a GL one may make the window anew under another id.
+export SDL_RENDER_DRIVER=software
+(cd "$WORK/demo" && exec "$CLIENT" /debugmode) >"$WORK/client.log" 2>&1 &
+CLIENT_PID=$!
+
+WINDOW=""
+find_window() {
+  WINDOW="$(timeout 10 xdotool search --onlyvisible --pid "$CLIENT_PID" 2>/dev/null | tail -n1 || true)"
+  [ -n "$WINDOW" ]
+}
+for _ in $(seq 1 200); do
+  find_window && break
+  kill -0 "$CLIENT_PID" 2>/dev/null || fail "the client ended before its window showed"
+  sleep 0.1
+done
+[ -n "$WINDOW" ] || fail "no client window"
+
+shot() { # name: the window's picture (the window is looked up again: its id may change)
+  local try
+  for try in 1 2 3; do
+    find_window && timeout 20 import -window "$WINDOW" "$OUT/$1.png" && return 0
+    sleep 0.5
+  done
+  fail "no screenshot $1"
+}
+# The colour of one pixel of the last screenshot of that name, as "r,g,b".
+pixel() {
+  convert "$OUT/$1.png" -format "%[fx:int(255*p{$2,$3}.r)],%[fx:int(255*p{$2,$3}.g)],%[fx:int(255*p{$2,$3}.b)]" info:
+}
+# The brightest channel value in a rectangle of a screenshot (text shows as bright pixels).
+bright() { # name x y w h
+  convert "$OUT/$1.png" -crop "$4x$5+$2+$3" +repage -colorspace gray -format "%[fx:int(255*maxima)]" info:
+}
+# Waits until the named check passes, taking a screenshot each try.
+await_shot() { # name seconds check...
+  local name="$1" seconds="$2"
+  shift 2
+  local end=$((SECONDS + seconds))
+  while [ $SECONDS -lt $end ]; do
+    kill -0 "$CLIENT_PID" 2>/dev/null || fail "the client ended at step $name"
+    shot "$name"
+    if "$@"; then return 0; fi
+    sleep 0.3
+  done
+  fail "step $name: what it waited for did not show"
+}
+server_saw() { grep -q "$1" "$WORK/server.log"; }
+click() { # x y in the client area
+  find_window
+  timeout 10 xdotool mousemove --window "$WINDOW" "$1" "$2"
+  sleep 0.2
+  timeout 10 xdotool click --window "$WINDOW" 1
+  sleep 0.7 # more than a double click's time before the next click
+}
+keys() { find_window; timeout 30 xdotool type --window "$WINDOW" --delay 80 "$1"; }
+key() { find_window; timeout 10 xdotool key --window "$WINDOW" "$1"; }
+
+timeout 10 xdotool windowfocus --sync "$WINDOW" 2>/dev/null || true
+timeout 10 xdotool mousemove --window "$WINDOW" 600 300
+
+# 1. The logo (once it has faded in), then the login dialog.
+logo_shown() { [ "$(bright logo 250 100 300 80)" -gt 60 ]; }
+await_shot logo 60 logo_shown
+# The dialog's fields are dark insets in a lighter panel; the account field has the caret.
+login_ready() { [ "$(bright login_dialog 280 370 240 40)" -gt 60 ] && [ "$(bright login_dialog 389 422 30 14)" -gt 100 ]; }
+await_shot login_dialog 120 login_ready
+
+# 2. The account typed into the box with the caret; the password box by a click, its
+#    characters shown as one '*' each.
+click 430 428
+keys "player1"
+account_typed() { [ "$(bright account_typed 389 422 42 14)" -gt 100 ] && [ "$(bright account_typed 430 422 12 14)" -gt 100 ]; }
+await_shot account_typed 30 account_typed
+click 430 460
+keys "hunter2"
+password_masked() { [ "$(bright password_typed 389 454 42 14)" -gt 100 ]; }
+await_shot password_typed 30 password_masked
+
+# 3. RETURN logs in: the wait box, then the list of the test server.
+key Return
+list_shown() { server_saw "login client .*request 7, 34 bytes" && [ "$(bright server_list 322 403 100 12)" -gt 100 ]; }
+await_shot server_list 90 list_shown
+server_saw "refused" && fail "the login server refused a request"
+
+# 4. The first row chosen by a click (drawn in the chosen colour), then connect.
+click 360 408
+row_chosen() { [ "$(pixel server_chosen 306 409)" != "$(pixel server_list 306 409)" ] || [ "$(bright server_chosen 303 405 10 10)" -gt 100 ]; }
+await_shot server_chosen 30 row_chosen
+click 430 514
+# The game server is asked for the character list (state 20); once it has come the wait box
+# goes (state 21): the box's frame no longer shows where it stood.
+char_screen() { server_saw "game client .*request 33, 4 bytes" && [ "$(pixel character_screen 271 450)" != "$(pixel server_list 271 450)" ]; }
+await_shot character_screen 90 char_screen
+server_saw "refused" && fail "the game server refused a request"
+sleep 1
+kill -0 "$CLIENT_PID" 2>/dev/null || fail "the client ended on the character screen"
+cp "$WORK/server.log" "$OUT/server.log"
+grep -q "request 7, 34 bytes" "$OUT/server.log"
+# Nothing of the password reached a file: the logs, the settings store, the data folder.
+grep -rl "hunter2" "$OUT" "$WORK/client.log" "$WORK/config" "$WORK/demo" 2>/dev/null && fail "the password was written out"
+
+echo "pregame_xvfb: the login dialog, the typed account and password, the server list, the chosen server and the character screen; screenshots in $OUT"
+ls "$OUT"
