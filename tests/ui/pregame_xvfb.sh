@@ -88,8 +88,18 @@ find_window() {
   WINDOW="$(timeout 10 xdotool search --onlyvisible --pid "$CLIENT_PID" 2>/dev/null | tail -n1 || true)"
   [ -n "$WINDOW" ]
 }
-for _ in $(seq 1 200); do
-  find_window && break
+# The window SDL shows first may be replaced while the device starts: wait until the same
+# window has been seen for a second.
+STABLE=0
+LAST=""
+for _ in $(seq 1 300); do
+  if find_window && [ "$WINDOW" = "$LAST" ]; then
+    STABLE=$((STABLE + 1))
+    [ "$STABLE" -ge 10 ] && break
+  else
+    STABLE=0
+  fi
+  LAST="$WINDOW"
   kill -0 "$CLIENT_PID" 2>/dev/null || fail "the client ended before its window showed"
   sleep 0.1
 done
@@ -125,18 +135,27 @@ await_shot() { # name seconds check...
   fail "step $name: what it waited for did not show"
 }
 server_saw() { grep -q "$1" "$WORK/server.log"; }
+# One xdotool command on the client's window, looked up again and retried when the window
+# went away under it (an X error for a window id that is no longer there).
+xdo() { # command args...
+  local try
+  for try in 1 2 3 4 5; do
+    find_window && timeout 30 xdotool "$1" --window "$WINDOW" "${@:2}" 2>/dev/null && return 0
+    sleep 0.3
+  done
+  fail "xdotool $1 failed"
+}
 click() { # x y in the client area
-  find_window
-  timeout 10 xdotool mousemove --window "$WINDOW" "$1" "$2"
+  xdo mousemove "$1" "$2"
   sleep 0.2
-  timeout 10 xdotool click --window "$WINDOW" 1
+  xdo click 1
   sleep 0.7 # more than a double click's time before the next click
 }
-keys() { find_window; timeout 30 xdotool type --window "$WINDOW" --delay 80 "$1"; }
-key() { find_window; timeout 10 xdotool key --window "$WINDOW" "$1"; }
+keys() { xdo type --delay 80 "$1"; }
+key() { xdo key "$1"; }
 
 timeout 10 xdotool windowfocus --sync "$WINDOW" 2>/dev/null || true
-timeout 10 xdotool mousemove --window "$WINDOW" 600 300
+xdo mousemove 600 300
 
 # 1. The logo (once it has faded in), then the login dialog.
 logo_shown() { [ "$(bright logo 250 100 300 80)" -gt 60 ]; }

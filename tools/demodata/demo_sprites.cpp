@@ -910,10 +910,13 @@ bool MonsterSetWrite(
     for (const auto& [tex, colour] : textures) {
         SpriteCanvas canvas(512, 512);
         for (const auto& [key, at] : cells) {
-            const auto [layer, d4, p] = key;
+            // Plain copies: lambdas may not capture structured bindings before C++20's
+            // compilers all allow it.
+            const int layer = std::get<0>(key), d4 = std::get<1>(key), p = std::get<2>(key);
+            const auto& tint = colour;
             canvas.Draw(Facing(art.w, art.h, 2 * d4 + 1,
                                [&](SpriteCanvas& c, int dd) {
-                                   drawColoured(c, layer, dd, MonsterPose(p), colour);
+                                   drawColoured(c, layer, dd, MonsterPose(p), tint);
                                }),
                         int(at.x), int(at.y));
         }
