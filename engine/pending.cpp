@@ -36,6 +36,7 @@ Water* pSwamp;
 Water* WaterNew(IDirect3DDevice8* device) { return PlaceholderNew<Water>(device); }
 void WaterDelete(Water* water) { delete water; }
 void WaterFreeMesh(Water*) {}
+void WaterSetFrustum(Water*, const FrustumPlanes*) {}
 DWORD WaterLoadFrameTga(Water*, const char*, DWORD, int) { return 0; }
 DWORD WaterLoadFrameTxb(Water*, const char*, DWORD, int) { return 0; }
 Music* pMusic;

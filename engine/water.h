@@ -15,6 +15,8 @@ extern Water* pSwamp;
 Water* WaterNew(IDirect3DDevice8* device); // null when out of memory
 void WaterDelete(Water* water);            // null is fine
 void WaterFreeMesh(Water* water);          // the current map's surface mesh
+struct FrustumPlanes;
+void WaterSetFrustum(Water* water, const FrustumPlanes* planes); // the planes culling uses
 // Loads one animation frame (0..15) of the surface from a TGA or a TXB file; 1 or 0.
 DWORD WaterLoadFrameTga(Water* water, const char* path, DWORD format, int frame);
 DWORD WaterLoadFrameTxb(Water* water, const char* path, DWORD format, int frame);

@@ -292,3 +292,11 @@ void ReqTradeCancel();
 void ReqPartyAnswer(int answer);
 void ReqGuildAnswer(int answer);
 void ReqTradeAnswer(int answer);
+
+// ---- Requests of the loading and play states ---------------------------------------------
+enum : DWORD {
+    CM_WORLD_PART = 42,      // u32 42, u8 part 1..4 (0 while the own id is missing in play)
+    CM_MAPCHANGE_READY = 43, // u32 43: the new map is loaded, the own character may come back
+    CM_WORLD_COMPLETE = 44,  // u32 44: the world data arrived, play begins
+};
+void ReqBankOpened(); // the bank window was opened by the server: the client says it saw it

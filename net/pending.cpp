@@ -5,10 +5,5 @@ void ReqTradeCancel() {}
 void ReqPartyAnswer(int) {}
 void ReqGuildAnswer(int) {}
 void ReqTradeAnswer(int) {}
-DWORD bWorldEntered;
-// What the minimap reads until the entry into play places the map points.
-#include "net/player_state.h"
-float aMapPointX[kMapPoints], aMapPointY[kMapPoints];
-DWORD aWorldPartState[kWorldParts];
-DWORD iWorldWaitTicks;
+void ReqBankOpened() {}
 void ActorEffectsReset(int) {}

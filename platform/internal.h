@@ -50,6 +50,7 @@ struct Backend {
     void (*present)(WindowObject* w, const uint32_t* pixels, int width, int height, int pitch);
     // The desktop's display mode: size and bits per pixel (16 or 32).
     void (*desktopMode)(int* width, int* height, int* bitsPerPixel);
+    void (*windowRaise)(WindowObject* w);  // above the other windows, with the input focus
 };
 extern const Backend kBackendHeadless;
 extern const Backend kBackendSdl;

@@ -198,6 +198,7 @@ int GetWindowTextA(HWND hwnd, char* buf, int max);  // copies at most max-1 byte
 BOOL GetClientRect(HWND hwnd, RECT* rect);          // (0, 0, client width, client height)
 BOOL GetWindowRect(HWND hwnd, RECT* rect);          // the outer rectangle in screen pixels
 BOOL ClientToScreen(HWND hwnd, POINT* pt);
+BOOL ScreenToClient(HWND hwnd, POINT* pt);  // screen pixels to the client area's; 0 for a dead handle
 DWORD SetClassLongA(HWND hwnd, int index, LONG value);  // icons do not exist here: returns 0
 HICON LoadIconA(HINSTANCE inst, const char* name);      // null: there are no icon resources
 HCURSOR LoadCursorA(HINSTANCE inst, const char* name);
@@ -205,7 +206,8 @@ HGDIOBJ GetStockObject(int which);
 // Top-level windows of this process, oldest first. Other programs' windows are not visible.
 BOOL EnumWindows(WNDENUMPROC proc, LPARAM param);
 HWND FindWindowA(const char* className, const char* title);  // null arguments match anything
-HWND GetForegroundWindow();
+HWND GetForegroundWindow();  // the window last brought to the front while it lives, else the oldest
+BOOL SetForegroundWindow(HWND hwnd);  // raises the window and makes it the foreground; 0 for a dead handle
 
 // ---- Message queue (one per process, like the client's one thread) ---------------------
 enum : UINT { PM_NOREMOVE = 0, PM_REMOVE = 1 };

@@ -33,6 +33,15 @@ void MainTick() {
     case PHASE_CHARACTER:
         CharacterPhaseTick();
         break;
+    case PHASE_LOADING:
+        LoadingPhaseTick();
+        break;
+    case PHASE_PLAY:
+        PlayPhaseTick();
+        break;
+    case PHASE_EXIT:
+        ExitPhaseTick();
+        break;
     default:
         break; // a phase without its own tick does only the common steps
     }

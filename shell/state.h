@@ -71,10 +71,73 @@ constexpr DWORD kCharListRepeatTicks = 300;  // the list is asked for again this
 constexpr DWORD kCharAnswerWaitTicks = 1800; // creation and deletion answers
 constexpr DWORD kLoginDelayTicks = 300;      // a new log-in attempt needs this many
 
-// ---- Play (placeholders until the play states are built) -------------------------------
+// ---- Loading a map, play, leaving ---------------------------------------------------------
 // The music files of the "BGM" folder: entry 0 the pre-game music, entry m + 1 that of map m.
+// Map 33, the last, has no entry: its music is none, as for the maps whose entry is empty or
+// only ".mp3". Read through MapMusicPath (ui/chat.h), which keeps the index in the table.
 constexpr int kMapMusicEntries = 34;
 extern char aMapMusic[kMapMusicEntries][64];
+
+// The frame clock of play: a frame counts the 1/60-second logic steps that really passed.
+extern DWORD dwLastFrameTime; // timeGetTime of the previous play frame
+extern float fTickMs;         // one logic step in milliseconds, 16.666666
+extern float fTickCarry;      // the fraction of a step carried to the next frame, 0 to below 1
+extern int iFrameCount720;    // every play frame: 0 to 721 and round again
+extern float fCameraYawSpeed; // turn inertia in radians a frame, set by right-button moves
+constexpr float kTickMs = 16.666666f;
+constexpr int kPlayFrameCountMax = 180;
+constexpr int kFrameCount720Max = 721;
+
+// Time limits of loading, in ticks.
+constexpr DWORD kWorldWaitTicks = 3600;     // the world data must be complete by then
+constexpr DWORD kWorldRequestRepeat = 60;   // an unanswered part is asked for again this often
+constexpr DWORD kLeaveFadeEnd = 400;        // leaving ends when the fade has reached this
+constexpr DWORD kLeavePauseMs = 2000;       // and the window thread then pauses this long
+
+// The ground height of each map point (its minimap place is aMapPointX and aMapPointY of
+// net/player_state.h), set when play is entered.
+constexpr int kMapPointPlaces = 10;
+extern float aMapPointHeight[kMapPointPlaces];
+
+// The ticks of the loading, play and exit phases.
+void LoadingPhaseTick();
+void PlayPhaseTick();
+void ExitPhaseTick();
+
+// One play frame's logic steps from the clock's now: iFrameTicks, fFrameTicks, fTickCarry and
+// dwLastFrameTime as the frame clock counts them.
+void FrameClockStep(DWORD now);
+// Whether this frame's particle update runs (the thinning of a slow machine's frames);
+// counts iSkipCount.
+DWORD ParticleUpdateDue();
+
+// The calls of one play frame, in their order, through one table so that tests can watch
+// them. kPlayFrameCallsGame holds the client's own.
+struct FrustumPlanes;
+struct Water;
+struct PlayFrameCalls {
+    void (*m_pActorUpdate)();
+    void (*m_pCameraFollowUpdate)();
+    void (*m_pCameraChaseUpdate)();
+    void (*m_pCameraRiseUpdate)();
+    void (*m_pWaterSetFrustum)(Water* water, const FrustumPlanes* planes);
+    void (*m_pTerrainSetFrustum)(const FrustumPlanes* planes);
+    void (*m_pMapAmbientUpdate)();
+    void (*m_pActorSpriteUpdate)();
+    void (*m_pGroundItemUpdate)();
+    void (*m_pProjectileUpdate)();
+    void (*m_pSkillEffectUpdate)();
+    void (*m_pParticleSystemSetFrustum)(const FrustumPlanes* planes);
+    int (*m_pParticleSystemUpdate)(float yaw, float pitch, const D3DXVECTOR3* viewDir);
+    void (*m_pFloatingNumbersSetFrustum)(const FrustumPlanes* planes);
+    int (*m_pFloatingNumbersUpdate)(float yaw, float pitch, const D3DXVECTOR3* viewDir);
+    void (*m_pDrawListsSort)();
+    void (*m_pCursorPick)();
+    void (*m_pGameFrameRender)();
+    void (*m_pActorAnimationUpdate)();
+};
+extern PlayFrameCalls stPlayFrameCalls;
+extern const PlayFrameCalls kPlayFrameCallsGame;
 
 // ---- The tick --------------------------------------------------------------------------
 void MainTick();       // one tick: the common steps, then the phase's and state's own work

@@ -11,7 +11,6 @@
 
 DWORD dwImeProperty;
 
-void FrameRender() {}
 void MouseHoldRepeat() {}
 // The in-play halves of the mouse and the keys of play.
 void GameLButtonDown() {}
@@ -124,10 +123,6 @@ int iPartyRowSel = -1, iFriendRowSel = -1;
 WORD wPartyCountSeen;
 int bItemDescOpen, iItemDescIcon, iItemDescLen, iItemDescLines;
 int iWalkRepeat, bRepeatWait;
-float fLoadPercent, fLoadTarget;
-char szLoadingText[kLoadingTextSize];
-void LoadingScreenRender(float) {}
-void LoadingSnapshotRender(float) {}
 // The own personal shop, until the shop windows are built.
 int iPersonalShopState;
 int aPersonalShopSlot[kPersonalShopRows] = {-1, -1, -1, -1, -1, -1, -1, -1};
@@ -143,3 +138,20 @@ void RaiseCostUpdate() {}
 void SkillCapacitySum() {}
 void ShortCutRefresh(int) {}
 void ItemTabBuild() {}
+// The frame renderer's first frame from above.
+void GameFramePreRender() {}
+// The bank and the interface state the loading states put back to rest.
+ItemSlotRecord aBank[kBankSlots];
+int32_t aBankOrder[kBankSlots];
+WORD wBankCount;
+DWORD bBankOpened;
+WORD aSkillRaiseCost[kLearnedSkillRaiseSlots];
+WORD wRaiseCost1, wRaiseCost2, wRaiseCost3, wRaiseCost4;
+int bStatRaisable, bSkillRaisable;
+DWORD iTradeState, iTradePartnerState;
+int iTargetMode;
+BYTE byPickMode;
+int bDragItem, iDragWindow, iDragIndex = 99, iDropWindow, iDropIndex = 99;
+DWORD iShopListCount, iBasketTotal;
+char szPartyInviter[24], szGuildInviter[24], szTradeInviter[16];
+int iLabelMode;

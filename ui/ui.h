@@ -125,3 +125,4 @@ void SkillCapacitySum();
 void ShortCutRefresh(int shortCutClass); // after the inventory (6) or the skills (5) changed
 void ItemTabBuild();                     // the inventory tabs, after the inventory changed
 extern WORD wInfoActorSlot;              // the actor slot the player-info window shows
+void GameFramePreRender(); // one frame from above before play begins, not presented

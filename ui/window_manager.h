@@ -213,3 +213,22 @@ extern int bItemDescOpen, iItemDescIcon, iItemDescLen, iItemDescLines;
 extern int iWalkRepeat, bRepeatWait; // held-button counters of the mouse code
 // Gives the keyboard to a text box; clear 1 empties it first.
 void EditBoxActivate(int id, int clear);
+
+// ---- The bank and the interface state the loading states put back to rest (declared here
+// until their windows and messages are written) -------------------------------------------
+constexpr int kBankSlots = 50;
+extern ItemSlotRecord aBank[kBankSlots];
+extern int32_t aBankOrder[kBankSlots]; // the used bank slots in slot order
+extern WORD wBankCount;                // used bank slots
+extern DWORD bBankOpened;              // 1 once the server opened the bank, until it is told
+constexpr int kLearnedSkillRaiseSlots = 30;
+extern WORD aSkillRaiseCost[kLearnedSkillRaiseSlots]; // 0: the skill cannot be raised now
+extern WORD wRaiseCost1, wRaiseCost2, wRaiseCost3, wRaiseCost4; // the four stats' raise costs
+extern int bStatRaisable, bSkillRaisable;
+extern DWORD iTradeState, iTradePartnerState; // 0 no trade
+extern int iTargetMode;                       // 1 while a skill or an item waits for its target
+extern BYTE byPickMode;                       // 1 a skill waits, 2 an inventory item
+extern int bDragItem, iDragWindow, iDragIndex, iDropWindow, iDropIndex;
+extern DWORD iShopListCount, iBasketTotal;
+extern char szPartyInviter[24], szGuildInviter[24], szTradeInviter[16];
+extern int iLabelMode; // the TAB key's label mode, 0..2

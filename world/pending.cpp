@@ -28,3 +28,10 @@ int FrustumSphereTest(const float[3], float) { return 1; }
 void MapWaterSetup() {}
 void MapAmbientUpdate() {}
 void MapWaterDraw() {}
+// The world stages of the play frame, until each is built.
+void GroundItemUpdate() {}
+void ProjectileUpdate() {}
+void ProjectileTableClear() {}
+void CursorPick() {}
+int iPickedId = 0xFFFF;
+float fPickCellX, fPickCellZ;

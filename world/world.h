@@ -124,5 +124,15 @@ int ActorDamagePending(int slot);
 #include "world/actor_update.h"
 #include "world/draw_list.h"
 
-// The actors' sprite quads and the cast markers of each play frame.
+// The actors' sprite quads and the cast markers of each play frame, the skill effects.
 #include "world/actor_sprite.h"
+#include "world/skill_effect.h"
+// ---- The world stages of a play frame (placeholders in world/pending.cpp until each is
+// built) -------------------------------------------------------------------------------
+void GroundItemUpdate();     // the ground items' quads and their draw list
+void ProjectileUpdate();     // the flying arrows and thrown items
+void ProjectileTableClear(); // every projectile slot free (a new map)
+void CursorPick();           // what lies under the cursor in the 3-D view
+// The picked object of the last CursorPick: its server id (0xFFFF none) and the ground cell.
+extern int iPickedId;
+extern float fPickCellX, fPickCellZ;

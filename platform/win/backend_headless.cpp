@@ -21,6 +21,7 @@ bool WindowCreate(WindowObject*) { return true; }
 void WindowDestroy(WindowObject*) {}
 void WindowShow(WindowObject*, bool) {}
 void WindowPlace(WindowObject*) {}
+void WindowRaise(WindowObject*) {}
 void WindowTitle(WindowObject*) {}
 void Pump() {}
 
@@ -60,4 +61,4 @@ void DesktopMode(int* width, int* height, int* bpp) {
 const Backend kBackendHeadless = {"headless", Start,   Stop,      WindowCreate, WindowDestroy,
                                   WindowShow, WindowPlace, WindowTitle, Pump, Wait,
                                   Wake,       CursorPos, CursorShow, MessageBox, Present,
-                                  DesktopMode};
+                                  DesktopMode, WindowRaise};

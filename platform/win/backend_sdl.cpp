@@ -191,6 +191,10 @@ void WindowShow(WindowObject* w, bool show) {
     if (SDL_Window* s = SdlWindow(w)) show ? SDL_ShowWindow(s) : SDL_HideWindow(s);
 }
 
+void WindowRaise(WindowObject* w) {
+    if (SDL_Window* s = SdlWindow(w)) SDL_RaiseWindow(s);
+}
+
 void WindowPlace(WindowObject* w) {
     SDL_Window* s = SdlWindow(w);
     if (!s) return;
@@ -380,4 +384,4 @@ unsigned SdlVirtualKey(SDL_Keycode k) {
 const Backend kBackendSdl = {"sdl",      Start,      Stop,        WindowCreate, WindowDestroy,
                              WindowShow, WindowPlace, WindowTitle, Pump,        Wait,
                              Wake,       CursorPos,  CursorShow,  MessageBox,  Present,
-                             DesktopMode};
+                             DesktopMode, WindowRaise};

@@ -32,6 +32,7 @@ std::deque<MSG> gQueue;
 bool gQuitPending = false;
 int gQuitCode = 0;
 
+HWND gForeground = nullptr;  // compared only through WindowFromHandle: dead records stay allocated
 int gCursorCount = 0;
 POINT gCursorPos{0, 0};
 std::atomic<SHORT> gKeyState[256];
@@ -312,6 +313,16 @@ BOOL GetWindowRect(HWND hwnd, RECT* rect) {
     return TRUE;
 }
 
+BOOL ScreenToClient(HWND hwnd, POINT* pt) {
+    WindowObject* w = WindowFromHandle(hwnd);
+    if (!w || !pt) return FALSE;
+    int dx, dy;
+    WindowClientOrigin(w, &dx, &dy);
+    pt->x -= w->x + dx;
+    pt->y -= w->y + dy;
+    return TRUE;
+}
+
 BOOL ClientToScreen(HWND hwnd, POINT* pt) {
     WindowObject* w = WindowFromHandle(hwnd);
     if (!w || !pt) return FALSE;
@@ -346,7 +357,18 @@ HWND FindWindowA(const char* className, const char* title) {
     return nullptr;
 }
 
-HWND GetForegroundWindow() { return WindowFirstTopLevel(); }
+HWND GetForegroundWindow() {
+    if (WindowObject* w = WindowFromHandle(gForeground)) return w;
+    return WindowFirstTopLevel();
+}
+
+BOOL SetForegroundWindow(HWND hwnd) {
+    WindowObject* w = WindowFromHandle(hwnd);
+    if (!w) return FALSE;
+    gForeground = w;
+    BackendCurrent()->windowRaise(w);
+    return TRUE;
+}
 
 // ---- Queue -----------------------------------------------------------------------------
 BOOL PostMessageA(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
@@ -496,6 +518,7 @@ void TestQueueClear() {
 void TestPlatformReset() {
     while (!gWindows.empty()) DestroyWindow(gWindows.back());
     gClasses.clear();
+    gForeground = nullptr;
     TestQueueClear();
     gCursorCount = 0;
     gCursorPos = POINT{0, 0};

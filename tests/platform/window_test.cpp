@@ -66,6 +66,31 @@ TEST_F(WindowTest, GeometryOfACaptionedWindow) {
     EXPECT_TRUE(RecordedOf(WM_SIZE).empty());
 }
 
+TEST_F(WindowTest, ScreenPointsComeBackIntoTheClientArea) {
+    HWND w = RecorderWindowCreate("T");  // the client area's origin at (13, 47)
+    POINT p{130, 140};
+    ASSERT_TRUE(ScreenToClient(w, &p));
+    EXPECT_EQ(p.x, 117);
+    EXPECT_EQ(p.y, 93);
+    ClientToScreen(w, &p);
+    EXPECT_EQ(p.x, 130);
+    EXPECT_EQ(p.y, 140);
+    DestroyWindow(w);
+    EXPECT_FALSE(ScreenToClient(w, &p));
+    EXPECT_EQ(p.x, 130);  // untouched for a dead window
+}
+
+TEST_F(WindowTest, TheWindowBroughtToTheFrontIsTheForegroundWhileItLives) {
+    HWND a = RecorderWindowCreate("A");
+    HWND b = RecorderWindowCreate("B");
+    EXPECT_EQ(GetForegroundWindow(), a);  // the oldest until one is brought forward
+    EXPECT_TRUE(SetForegroundWindow(b));
+    EXPECT_EQ(GetForegroundWindow(), b);
+    DestroyWindow(b);
+    EXPECT_FALSE(SetForegroundWindow(b));
+    EXPECT_EQ(GetForegroundWindow(), a);
+}
+
 TEST_F(WindowTest, PaintOnlyWhenShownAndUntilValidated) {
     HWND w = RecorderWindowCreate("T");
     UpdateWindow(w);

@@ -8,11 +8,16 @@
 #include "shell/errorlog.h"
 #include "shell/gameinit.h"
 #include "shell/shell.h"
+#include "shell/settings.h"
+#include "shell/state.h"
 #include "tests/support/fixtures.h"
+#include "tests/support/registry_fixture.h"
+#include "ui/ui_state.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstring>
 #include <csignal>
 #include <string>
 #include <vector>
@@ -361,4 +366,44 @@ TEST_F(StartupTest, SignalEndsARunInOrder) {
         EXPECT_EQ(hFontSmall, nullptr);
         bGameReady = 0;
     }
+}
+
+namespace {
+std::atomic<bool> gQuitAsked{false};
+// Once the game runs: a login name as the login dialog would have taken it, and the quit
+// request, asked again until the state machine holds it (a tick running on the window thread
+// may write its own state over it once).
+void QuitWhenReady(UINT, UINT, uintptr_t, uintptr_t, uintptr_t) {
+    if (bGameReady != 1) return;
+    if (!gQuitAsked) {
+        memcpy(szLoginID, "bob", 4);
+        gQuitAsked = true;
+    }
+    if (__atomic_load_n(&iClientPhase, __ATOMIC_SEQ_CST) != PHASE_EXIT) {
+        __atomic_store_n(&iClientState, DWORD{STATE_EXIT_REQUEST}, __ATOMIC_SEQ_CST);
+        __atomic_store_n(&iClientPhase, DWORD{PHASE_EXIT}, __ATOMIC_SEQ_CST);
+    }
+}
+}  // namespace
+
+// A quit request (the exit key, the quit buttons, a map that fails, focus lost in full
+// screen) ends the program on the next tick: the user settings are saved and the run ends
+// through the window's close with the exit status 0.
+TEST_F(StartupTest, AQuitRequestEndsTheRunWithTheSettingsSaved) {
+    RegistryScratch registry;
+    gQuitAsked = false;
+    UINT watcher = timeSetEvent(5, 1, QuitWhenReady, 0, TIME_PERIODIC);
+    EXPECT_EQ(Run("/patchover"), 0);
+    timeKillEvent(watcher);
+    EXPECT_TRUE(gQuitAsked);
+    EXPECT_EQ(iClientState, DWORD{STATE_EXIT_POSTED});
+    EXPECT_EQ(FindWindowA(nullptr, "L1"), nullptr);  // destroyed
+    EXPECT_EQ(bWinsockReady, 0u);
+    registry.NewRun();
+    char user[32] = {};
+    EXPECT_EQ(RegReadString(user, sizeof user, HKEY_CURRENT_USER, "Software\\Brox\\Orvane", "User"),
+              1u);
+    EXPECT_STREQ(user, "bob");
+    memset(szLoginID, 0, sizeof szLoginID);
+    bGameReady = 0;
 }

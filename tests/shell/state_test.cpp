@@ -671,10 +671,14 @@ TEST_F(StateMachineTest, TheCharacterScreensWithoutAWaitKeepTheLinkAlive) {
     }
 }
 
-TEST_F(StateMachineTest, PhasesWithoutATickOfTheirOwnDoNothing) {
-    const DWORD pairs[][2] = {{PHASE_LOADING, STATE_MAP_LOAD},
-                              {PHASE_PLAY, STATE_PLAY},
-                              {PHASE_EXIT, STATE_EXIT_REQUEST},
+TEST_F(StateMachineTest, PairsWithoutATickOfTheirOwnDoNothing) {
+    // A live link, so that the loading and play phases do not leave for a lost one.
+    hSocket = 7;
+    iLinkState = LINK_CONNECTED;
+    const DWORD pairs[][2] = {{PHASE_LOADING, STATE_PLAY},
+                              {PHASE_PLAY, STATE_MAP_WAIT},
+                              {PHASE_EXIT, STATE_EXIT_POSTED},
+                              {PHASE_EXIT, STATE_LOGIN_DIALOG},
                               {PHASE_LOGIN, STATE_CHAR_SELECT},
                               {7, 3}};
     for (const auto& p : pairs) {
