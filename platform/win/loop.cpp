@@ -22,8 +22,10 @@ struct Entry {
     void* ctx;
 };
 
-std::mutex gMutex;
-std::vector<Entry> gEntries;
+// The watcher thread runs until the process ends, so what it reads must outlive the static
+// destructors that run at exit: the watch list is made once and never destroyed.
+std::mutex& gMutex = *new std::mutex;
+std::vector<Entry>& gEntries = *new std::vector<Entry>;
 bool gArmed = true;
 int gCtrl[2] = {-1, -1};    // wakes the watcher when the watch set changes
 int gSignal[2] = {-1, -1};  // written by the signal handler
