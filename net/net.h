@@ -345,9 +345,9 @@ void ReqItemMove(int fromWindow, int fromSlot, int toWindow, int toSlot, int amo
 // - target kind 2 monster, 3 player, 5 self, 6 an inventory item, 7 a ground cell (target id
 //   9999); skill and level fit a byte. Ends the target mode and clears the target indicator.
 void ReqUseSkill(int targetKind, int targetId, int skill, int level, int cellX, int cellZ);
-void ReqRaiseStat(int stat);           // stat 1..4; sound 1
+void ReqRaiseStat(int stat);              // stat 1..4; sound 1
 void ReqRaiseSkill(int unused, int slot); // a learned-skill slot 0..29; sound 1
-void ReqEmote(int emote);              // emote below 25
+void ReqEmote(int emote);                 // emote below 25
 void ReqPartyInvite(int player);
 void ReqPartyAnswer(int answer); // 1 yes, 0 no
 void ReqGuildInvite(int player);
@@ -400,11 +400,11 @@ void DragAmountConfirm();
 DWORD AmountParse(const char* text, DWORD* amount);
 
 // ---- Owned by the mouse input and the windows, declared here until their headers carry them --
-extern int iTalkNpcId;   // the NPC the player last clicked
-extern int iTargetSlot;  // the target indicator: a slot, -1 none
-extern int iTargetKind;  // in cursor kinds: 2 monster, 3 player, 6 ground item, 0 none
-extern int iTargetMode;  // 1 while a skill or an item waits for its target
-extern BYTE byPickMode;  // 1 a skill waits, 2 an item
+extern int iTalkNpcId;  // the NPC the player last clicked
+extern int iTargetSlot; // the target indicator: a slot, -1 none
+extern int iTargetKind; // in cursor kinds: 2 monster, 3 player, 6 ground item, 0 none
+extern int iTargetMode; // 1 while a skill or an item waits for its target
+extern BYTE byPickMode; // 1 a skill waits, 2 an item
 // The item move that waits for the amount window: where from and to (window ids and slots),
 // the largest amount taken, the amount taken and the kind (0 the server moves it, 1 between
 // the local trade lists, 2 a personal-shop price); iMoveFromWindow 0 when none waits.
@@ -433,4 +433,3 @@ extern float fLoadTarget;
 void ActorEffectsReset(int slot);
 // The chat call of the in-game messages; tests put a fake here. Default: ChatMessageShow.
 extern void (*pfnChatMessageShow)(int kind, WORD speakerId, const char* name, const char* text);
-

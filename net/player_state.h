@@ -103,7 +103,7 @@ struct ShopItemRecord {
     WORD m_wAmount; // the amount the player chose in the shop window
     WORD m_wIcon;
     WORD m_wValue;
-    DWORD m_dwBuyPrice;  // in a sell list: the key whose low half the sell request sends back
+    DWORD m_dwBuyPrice; // in a sell list: the key whose low half the sell request sends back
     DWORD m_dwSellPrice;
 };
 static_assert(sizeof(ShopItemRecord) == 20, "ShopItemRecord is read from the wire");
