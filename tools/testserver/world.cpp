@@ -781,7 +781,8 @@ std::string MapChangeBytes(World& w, unsigned map) {
 std::string StepBytes(const WorldServer& ws, World& w) {
     ++w.step;
     std::vector<Move> moves;
-    std::string rest;
+    // The fights first: a cast begun is released where its targets stood.
+    std::string rest = FightStepBytes(w);
     std::string turns;
     if (w.step >= w.otherBusyUntil && !w.otherTurned) {
         // At a corner it stops and turns toward the next one, and walks on a step later.
@@ -833,13 +834,12 @@ std::string StepBytes(const WorldServer& ws, World& w) {
     if (w.step % kLeaveEvery == kLeaveAt) {
         Monster& m = w.monsters[(w.step / kLeaveEvery) % 4];
         const unsigned id = kDemoMonsterIds[(w.step / kLeaveEvery) % 4];
-        if (!m.gone) {
+        if (!m.gone && !m.aggro && !m.dead && m.deathAt < 0) { // a fight holds it here
             rest += ActorsLeaveMessage({id});
             m.gone = true;
             m.backAt = w.step + kAwaySteps;
         }
     }
-    rest += FightStepBytes(w);
     if (w.step % kKeepAliveEvery == 0) rest += Msg(kSmPing2);
     if (w.step % kKeepAliveEvery == kKeepAliveEvery / 2) rest += Msg(kSmPing);
     std::string b = moves.empty() ? std::string() : ActorsMoveMessage(moves);
