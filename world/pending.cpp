@@ -1,5 +1,6 @@
 // Stand-ins for the world calls whose real versions are not written yet (none are called yet).
 #include "world/world.h"
+#include "world/effect_presets.h"
 #include "world/follow_camera.h"
 #include "world/map_environment.h"
 
@@ -10,7 +11,12 @@ DWORD dwOutlineColor;
 DWORD dwItemGlintColor;
 // Particle-effect presets the actor update calls.
 // Hit effects. Until projectiles exist only the actor's own queue can hold damage on its way.
-void HitEffectShow(WORD, WORD, WORD) {}
+// Until they are built, a hit only shows its number (the kinds that carry one), white.
+void HitEffectShow(WORD slot, WORD kind, WORD value) {
+    const ActorRecord* a = ActorAt(slot);
+    if (a && ((kind >= 2 && kind <= 4) || (kind >= 6 && kind <= 8)))
+        DamageNumberShow(&a->m_vHead.x, value);
+}
 int ActorDamagePending(int slot) {
     const ActorRecord* a = ActorAt(slot);
     if (!a) return 0;
@@ -18,6 +24,15 @@ int ActorDamagePending(int slot) {
         if (hit.m_iDue > 0) return 1;
     return 0;
 }
+// Projectiles: nothing starts yet.
+void ProjectileLaunch(const D3DXVECTOR3&, const D3DXVECTOR3&, WORD, const ProjectileDesc&, WORD,
+                      const WORD*, const WORD*) {}
+// Cursor picking: nothing picked.
+int iCursorKind;
+int iPickedSlot = 0xFFFF;
+int iPickedId = 0xFFFF;
+float fPickCellX, fPickCellZ;
+int bCellHighlight;
 SpriteVertex aCellHighlightQuad[4];
 D3DXVECTOR3 vGroundItemCorner[4];
 D3DXVECTOR3 vProjectileCorner[4];
@@ -33,5 +48,3 @@ void GroundItemUpdate() {}
 void ProjectileUpdate() {}
 void ProjectileTableClear() {}
 void CursorPick() {}
-int iPickedId = 0xFFFF;
-float fPickCellX, fPickCellZ;

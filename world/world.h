@@ -119,6 +119,37 @@ void HitEffectShow(WORD slot, WORD kind, WORD value);
 // 1 while damage for the actor is still on its way (a queued hit, an arrow flying at it).
 int ActorDamagePending(int slot);
 
+// ---- Skill effects and projectiles (placeholders in world/pending.cpp until they are built) --
+// A skill the server reports: caster and target ids, skill and level, the ground point, the
+// area radius and count targets with the value shown on each (at most 24 are taken).
+void SkillEffectStart(WORD caster, WORD skill, WORD level, WORD x, WORD y, WORD radius, WORD count,
+                      const WORD* ids, const WORD* values);
+// A player leaving the world at that point: the log-out effect plays there.
+void LogOutEffectStart(float x, float y, float z);
+// The 12-byte launch description a ranged attack carries.
+struct ProjectileDesc {
+    BYTE m_bIcon;     // 0 an arrow, otherwise a thrown item icon
+    BYTE m_byHitKind; // how the hits show on arrival
+    BYTE m_bShowHits; // 1: the values show on arrival
+    BYTE m_bySpare;
+    WORD m_wFxFlags; // arrival particles
+    WORD m_wSpare;
+    WORD m_wIcon; // item icon of a thrown item
+    WORD m_wSize; // strength of the arrival effects
+};
+static_assert(sizeof(ProjectileDesc) == 12, "ProjectileDesc is read from the wire");
+// An arrow or a thrown item from one point to another after delay ticks, with count pairs of
+// target id and value.
+void ProjectileLaunch(const D3DXVECTOR3& from, const D3DXVECTOR3& to, WORD delay,
+                      const ProjectileDesc& desc, WORD count, const WORD* ids, const WORD* values);
+
+// ---- Cursor picking's results (placeholders in world/pending.cpp until it is built) ----------
+extern int iCursorKind; // 0 nothing, 2 monster, 3 player, 4 NPC, 5 own, 6 ground item, 7 cell
+extern int iPickedSlot; // the picked actor's or ground item's slot; 0xFFFF none
+extern int iPickedId;   // its server id
+extern float fPickCellX, fPickCellZ; // the ground cell under the cursor (world x and y)
+extern int bCellHighlight;           // 1: a walkable cell lies under the cursor
+
 // Actor motions and animation, the actor update and movement, the actor draw list.
 #include "world/actor_motion.h"
 #include "world/actor_update.h"
