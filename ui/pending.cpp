@@ -12,7 +12,6 @@
 DWORD dwImeProperty;
 
 void FrameRender() {}
-void MouseHoldRepeat() {}
 // The in-play halves of the mouse and the keys of play.
 void GameLButtonDown() {}
 void GameLButtonUp() {}
@@ -21,24 +20,9 @@ void MousePlayMove(HWND) {}
 void MousePlayWheel(HWND, int) {}
 void MousePlayRButtonDown(HWND) {}
 void MousePlayRButtonDblClk(HWND) {}
+void MousePlayHoldRepeat(int, DWORD) {}
 void KeyPlayDown(HWND, UINT) {}
 void ImeCompDraw() {}
-// The character screens: nothing drawn, no button answers.
-void CharSelectDown() {}
-void CharDeleteDown() {}
-void CharCreateDown() {}
-void CharSelectDblClk() {}
-void CharListWaitUp() {}
-void CharSelectUp() {}
-void CharDeleteUp() {}
-void CharMessageUp() {}
-void CharCreateMessageUp() {}
-void CharCreateUp() {}
-void CharCreateWaitUp() {}
-void CharSelectDraw() {}
-void CharDeleteAskDraw() {}
-void CharCreateDraw() {}
-void CharClassPictureDraw() {}
 void ImeInit(HWND) {}
 void ImeInputLangChange(HWND) {}
 BOOL ImeIsComposing(HWND) { return FALSE; }
@@ -136,3 +120,9 @@ void LoadingSnapshotRender(float) {}
 int iPersonalShopState;
 int aPersonalShopSlot[kPersonalShopRows] = {-1, -1, -1, -1, -1, -1, -1, -1};
 DWORD aPersonalShopPrice[kPersonalShopRows];
+// The class names, until the heads-up display's file that holds them is in.
+const char aJobNames[kJobCount][kJobNameBytes] = {"Novice",   "Atelier", "Hunter", "Warrior",
+                                                  "Magician", "Priest",  "Worker"};
+const char* JobName(int job) {
+    return job >= 0 && job < kJobCount ? aJobNames[job] : "";
+}

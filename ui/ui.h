@@ -51,6 +51,9 @@ void MousePlayMove(HWND hwnd);               // the hover, window and thumb drag
 void MousePlayWheel(HWND hwnd, int delta);   // zoom, use level, chat and window scrolling
 void MousePlayRButtonDown(HWND hwnd);        // descriptions, leaving target mode
 void MousePlayRButtonDblClk(HWND hwnd);      // shop view, player info, camera reset
+// The held left button's repeats in play: step is the repeat's size (0 when no repeat falls
+// on this tick), walkDue 1 when a walk repeat is due.
+void MousePlayHoldRepeat(int step, DWORD walkDue);
 
 extern DWORD bCtrlDown, bShiftDown; // 1 while CONTROL or SHIFT is held
 void KeyDown(HWND hwnd, WPARAM vk);
@@ -91,3 +94,8 @@ constexpr int kLoadingTextSize = 256;
 extern char szLoadingText[kLoadingTextSize]; // the caption under the bar, Big5
 void LoadingScreenRender(float percent);     // over the loading picture; draws and presents
 void LoadingSnapshotRender(float percent);   // over the last captured frame; draws and presents
+
+// The class names by class 0..6; JobName gives "" for any other class.
+constexpr int kJobCount = 7, kJobNameBytes = 12;
+extern const char aJobNames[kJobCount][kJobNameBytes];
+const char* JobName(int job);
