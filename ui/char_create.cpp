@@ -262,10 +262,10 @@ void CharCreateReadyUpdate() {
     const CreateOptionRecord* o =
         CreateOptionAt(iCreateBodyType, SexOf(CharSlotSelected()), iCreateOption);
     const bool named = strnlen(szEditText[EDIT_CHAR_NAME], kEditBoxSize) > 0;
-    bCreateReady = iCreatePoints == 0 && named && iCreateOption > 0 && iCreateJob > 0 && o &&
-                           o->m_bSelectable
-                       ? 1
-                       : 0;
+    bCreateReady =
+        iCreatePoints == 0 && named && iCreateOption > 0 && iCreateJob > 0 && o && o->m_bSelectable
+            ? 1
+            : 0;
 }
 
 int CharCreateStatStep(int button) {

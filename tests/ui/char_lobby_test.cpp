@@ -67,7 +67,8 @@ class CharLobbyTest : public LobbyTest {
         r.m_byHeadModel = 1;
         r.m_byHeadColor = 1;
         r.m_byBodyModel = 3;
-        return Msg(CM_CHAR_CREATE, U8(1) + std::string(reinterpret_cast<const char*>(&r), sizeof r));
+        return Msg(CM_CHAR_CREATE,
+                   U8(1) + std::string(reinterpret_cast<const char*>(&r), sizeof r));
     }
 };
 

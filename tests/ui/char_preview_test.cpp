@@ -69,7 +69,8 @@ std::string BodyKindSet(const SpriteFrameRecord& f, int entry = 1) {
 
 bool Near(DWORD a, DWORD b) {
     for (int shift : {0, 8, 16}) {
-        const int x = static_cast<int>((a >> shift) & 0xFF), y = static_cast<int>((b >> shift) & 0xFF);
+        const int x = static_cast<int>((a >> shift) & 0xFF),
+                  y = static_cast<int>((b >> shift) & 0xFF);
         if (x - y > 8 || y - x > 8) return false;
     }
     return true;
@@ -110,9 +111,9 @@ class CharPreviewTest : public StateTest {
         ScreenQuadSetUV(pSprDesktop, 1024, 1024, 800, 600, 4, 4);
         iTexLoginDialog =
             TextureCacheLoad("Texture\\LoginDialog.txb", D3DFMT_A8R8G8B8, TEXGROUP_SCREEN);
-        hFontSmall = CreateFontA(12, 6, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET,
-                                 OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
-                                 FIXED_PITCH, nullptr);
+        hFontSmall =
+            CreateFontA(12, 6, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
+                        CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, FIXED_PITCH, nullptr);
         iCharWidth = 6, iCharHeight = 12;
         pTextRenderer = TextRendererCreate(dev);
         ASSERT_NE(pTextRenderer, nullptr);
@@ -139,10 +140,10 @@ class CharPreviewTest : public StateTest {
             const char* name;
             DWORD colour;
         };
-        for (const Body& b : {Body{"BodyMale3", kRed}, Body{"BodyFemale6", kYellow},
-                              Body{"BodyFemale1", kMagenta}, Body{"BodyMale1", kOrange},
-                              Body{"BodyMale2", kOrange}, Body{"BodyMale4", kOrange},
-                              Body{"BodyMale6", kOrange}}) {
+        for (const Body& b :
+             {Body{"BodyMale3", kRed}, Body{"BodyFemale6", kYellow}, Body{"BodyFemale1", kMagenta},
+              Body{"BodyMale1", kOrange}, Body{"BodyMale2", kOrange}, Body{"BodyMale4", kOrange},
+              Body{"BodyMale6", kOrange}}) {
             if (strcmp(b.name, "BodyMale6") != 0) // its picture is missing
                 dir_.Write(std::string("Char/") + b.name + ".txb", Flat(64, 128, b.colour));
         }
@@ -197,7 +198,7 @@ class CharPreviewTest : public StateTest {
     std::vector<DWORD> px_;
 };
 
-std::vector<int> Parts(const CharPreviewQuad* q, int n) {
+std::vector<int> PartKinds(const CharPreviewQuad* q, int n) {
     std::vector<int> parts;
     for (int i = 0; i < n; ++i)
         parts.push_back(q[i].m_iPart);
@@ -208,8 +209,8 @@ TEST_F(CharPreviewTest, EachPartComesFromItsOwnSetAtItsPlace) {
     CharPreviewQuad q[kPreviewParts];
     // Body 7, head 11 in colour 2, helmet 3: tail, body, head, helmet, back to front.
     const int n = CharPreviewBuild(CharPreviewLooksOf(Figure(7, 11, 2, 3)), 511, 285, q);
-    ASSERT_EQ(Parts(q, n), (std::vector<int>{PREVIEW_PART_TAIL, PREVIEW_PART_BODY,
-                                              PREVIEW_PART_HEAD, PREVIEW_PART_HELMET}));
+    ASSERT_EQ(PartKinds(q, n), (std::vector<int>{PREVIEW_PART_TAIL, PREVIEW_PART_BODY,
+                                                 PREVIEW_PART_HEAD, PREVIEW_PART_HELMET}));
     EXPECT_EQ(q[0].m_iTex, iTexTail[11]);
     EXPECT_EQ(q[1].m_iTex, iTexBody[7]);
     EXPECT_EQ(q[2].m_iTex, iTexHead[11]);
@@ -253,7 +254,7 @@ TEST_F(CharPreviewTest, EachPartComesFromItsOwnSetAtItsPlace) {
 
     // The creation screen's figure wears no helmet and shows the tail.
     const int c = CharPreviewBuild(CharPreviewLooks{7, 11, 0, 0}, 331, 344, q);
-    EXPECT_EQ(Parts(q, c),
+    EXPECT_EQ(PartKinds(q, c),
               (std::vector<int>{PREVIEW_PART_TAIL, PREVIEW_PART_BODY, PREVIEW_PART_HEAD}));
     EXPECT_FLOAT_EQ(q[2].m_aVertex[1].v, 0);
 }
@@ -279,9 +280,17 @@ TEST_F(CharPreviewTest, PartsWithoutADrawableFrameAndBytesOutsideTheirTablesAreL
         {"head of no time", 3, 10, 0, 0, {PREVIEW_PART_BODY}},
         {"head 255", 3, 255, 0, 0, {PREVIEW_PART_BODY}},
         {"colour 9 shifts nothing", 3, 1, 9, 0, bare},
-        {"a helmet under which the tail hides", 3, 11, 0, 8,
+        {"a helmet under which the tail hides",
+         3,
+         11,
+         0,
+         8,
          {PREVIEW_PART_BODY, PREVIEW_PART_HEAD, PREVIEW_PART_HELMET}},
-        {"a helmet worn behind", 3, 11, 0, 44,
+        {"a helmet worn behind",
+         3,
+         11,
+         0,
+         44,
          {PREVIEW_PART_TAIL, PREVIEW_PART_HELMET, PREVIEW_PART_BODY, PREVIEW_PART_HEAD}},
         {"a helmet without a frame", 3, 1, 0, 5, bare},
         {"a helmet that hides the figure", 3, 1, 0, 95, none},
@@ -291,9 +300,9 @@ TEST_F(CharPreviewTest, PartsWithoutADrawableFrameAndBytesOutsideTheirTablesAreL
     for (const Row& r : rows) {
         SCOPED_TRACE(r.what);
         CharPreviewQuad q[kPreviewParts];
-        const int n = CharPreviewBuild(CharPreviewLooks{r.body, r.head, r.colour, r.helmet}, 291,
-                                       285, q);
-        EXPECT_EQ(Parts(q, n), r.parts);
+        const int n =
+            CharPreviewBuild(CharPreviewLooks{r.body, r.head, r.colour, r.helmet}, 291, 285, q);
+        EXPECT_EQ(PartKinds(q, n), r.parts);
         if (std::string(r.what) == "colour 9 shifts nothing") {
             EXPECT_FLOAT_EQ(q[1].m_aVertex[1].v, 0);
         }
@@ -307,8 +316,8 @@ TEST_F(CharPreviewTest, TheSelectScreenShowsEachSlotsFigure) {
     };
     // Body, head, the helmet alone, where helmet and head meet, the tail beside the body.
     auto probes = [](DWORD body, DWORD head, DWORD helmet, DWORD overlap, DWORD tail) {
-        return std::vector<Probe>{{0, -25, body},  {0, -70, head}, {0, -86, helmet},
-                                  {0, -80, overlap}, {-26, -47, tail}};
+        return std::vector<Probe>{
+            {0, -25, body}, {0, -70, head}, {0, -86, helmet}, {0, -80, overlap}, {-26, -47, tail}};
     };
     struct Row {
         const char* what;

@@ -128,7 +128,8 @@ class CharScreensTest : public StateTest {
         aPendingSoundPlays[0] = 0;
         return n;
     }
-    static void Slots(const CharacterRecord& a, const CharacterRecord& b, const CharacterRecord& c) {
+    static void Slots(const CharacterRecord& a, const CharacterRecord& b,
+                      const CharacterRecord& c) {
         aCharacterSlots[0] = a;
         aCharacterSlots[1] = b;
         aCharacterSlots[2] = c;
@@ -507,12 +508,8 @@ TEST_F(CharScreensTest, HeadArrowsWalkTheHeadsThatExist) {
         const char* presses; // l left, r right
         std::vector<int> heads;
     } rows[] = {
-        {0, 1, "rrrr", {1, 2, 0, 1}},
-        {0, 1, "lll", {2, 1, 0}},
-        {0, 2, "rrrl", {11, 12, 10, 12}},
-        {2, 1, "rl", {40, 40}},
-        {4, 1, "lr", {80, 80}},
-        {4, 2, "rl", {90, 90}},
+        {0, 1, "rrrr", {1, 2, 0, 1}}, {0, 1, "lll", {2, 1, 0}}, {0, 2, "rrrl", {11, 12, 10, 12}},
+        {2, 1, "rl", {40, 40}},       {4, 1, "lr", {80, 80}},   {4, 2, "rl", {90, 90}},
         {3, 2, "lrl", {70, 70, 70}}, // no heads at all: the first model stays
         {1, 1, "rl", {20, 20}},
     };
@@ -558,8 +555,8 @@ TEST_F(CharScreensTest, TheCreateButtonWaitsForEveryCondition) {
         Press(kCreateX, kCreateY);
         EXPECT_EQ(bCreateReady, m == kNone ? 1u : 0u);
         Release(kCreateX, kCreateY);
-        EXPECT_EQ(iClientState, static_cast<DWORD>(m == kNone ? STATE_CHAR_CREATE_WAIT
-                                                              : STATE_CHAR_CREATE));
+        EXPECT_EQ(iClientState,
+                  static_cast<DWORD>(m == kNone ? STATE_CHAR_CREATE_WAIT : STATE_CHAR_CREATE));
         EXPECT_EQ(iSendQueueLen, m == kNone ? 97 : 0);
         iSendQueueLen = 0;
     }
@@ -595,8 +592,7 @@ TEST_F(CharScreensTest, ReturnAfterTypingTheNameCreates) {
     want.m_bySex = 1;
     want.m_byBodyType = 0;
     want.m_byClass = 3;
-    want.m_abyStats[0] = 4, want.m_abyStats[1] = 5, want.m_abyStats[2] = 5,
-    want.m_abyStats[3] = 6;
+    want.m_abyStats[0] = 4, want.m_abyStats[1] = 5, want.m_abyStats[2] = 5, want.m_abyStats[3] = 6;
     want.m_byHeadModel = 1;
     want.m_byHeadColor = 2;
     want.m_byBodyModel = 3;
