@@ -137,8 +137,20 @@ click() { # x y in the client area
 keys() { find_window; timeout 30 xdotool type --window "$WINDOW" --delay 80 "$1"; }
 key() { find_window; timeout 10 xdotool key --window "$WINDOW" "$1"; }
 
-timeout 10 xdotool windowfocus --sync "$WINDOW" 2>/dev/null || true
-timeout 10 xdotool mousemove --window "$WINDOW" 600 300
+# The first window the client shows may be replaced while it starts: wait until the same
+# window is found twice, then focus it and park the pointer (again on a later window).
+for _ in $(seq 1 50); do
+  first="$WINDOW"
+  sleep 0.2
+  find_window || true
+  [ -n "$WINDOW" ] && [ "$WINDOW" = "$first" ] && break
+done
+for _ in 1 2 3; do
+  find_window || true
+  timeout 10 xdotool windowfocus --sync "$WINDOW" 2>/dev/null || true
+  timeout 10 xdotool mousemove --window "$WINDOW" 600 300 2>/dev/null && break
+  sleep 0.5
+done
 
 # 1. The logo (once it has faded in), then the login dialog.
 logo_shown() { [ "$(bright logo 250 100 300 80)" -gt 60 ]; }
