@@ -113,6 +113,10 @@ pixel() {
 bright() { # name x y w h
   convert "$OUT/$1.png" -crop "$4x$5+$2+$3" +repage -colorspace gray -format "%[fx:int(255*maxima)]" info:
 }
+# How many pixels of a rectangle are bright (above 70 % grey): a glyph's strokes.
+lit() { # name x y w h
+  convert "$OUT/$1.png" -crop "$4x$5+$2+$3" +repage -colorspace gray -threshold 70% -format "%[fx:int(mean*w*h+0.5)]" info:
+}
 # Waits until the named check passes, taking a screenshot each try.
 await_shot() { # name seconds check...
   local name="$1" seconds="$2"
@@ -155,8 +159,10 @@ done
 # 1. The logo (once it has faded in), then the login dialog.
 logo_shown() { [ "$(bright logo 250 100 300 80)" -gt 60 ]; }
 await_shot logo 60 logo_shown
-# The dialog's fields are dark insets in a lighter panel; the account field has the caret.
-login_ready() { [ "$(bright login_dialog 280 370 240 40)" -gt 60 ] && [ "$(bright login_dialog 389 422 30 14)" -gt 100 ]; }
+# The dialog's fields are dark insets in a lighter panel. The boxes take text once the fade
+# is over, and only then does the account field show its caret: the underscore's strokes at
+# the bottom of the first cell with nothing above them (a rising mote would light both).
+login_ready() { [ "$(bright login_dialog 280 370 240 40)" -gt 60 ] && [ "$(lit login_dialog 389 430 6 6)" -ge 3 ] && [ "$(lit login_dialog 389 420 6 8)" -eq 0 ]; }
 await_shot login_dialog 120 login_ready
 
 # 2. The account typed into the box with the caret; the password box by a click, its
