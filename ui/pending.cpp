@@ -11,7 +11,6 @@
 
 DWORD dwImeProperty;
 
-void MouseHoldRepeat() {}
 // The in-play halves of the mouse and the keys of play.
 void GameLButtonDown() {}
 void GameLButtonUp() {}
@@ -20,23 +19,8 @@ void MousePlayMove(HWND) {}
 void MousePlayWheel(HWND, int) {}
 void MousePlayRButtonDown(HWND) {}
 void MousePlayRButtonDblClk(HWND) {}
+void MousePlayHoldRepeat(int, DWORD) {}
 void KeyPlayDown(HWND, UINT) {}
-// The character screens: nothing drawn, no button answers.
-void CharSelectDown() {}
-void CharDeleteDown() {}
-void CharCreateDown() {}
-void CharSelectDblClk() {}
-void CharListWaitUp() {}
-void CharSelectUp() {}
-void CharDeleteUp() {}
-void CharMessageUp() {}
-void CharCreateMessageUp() {}
-void CharCreateUp() {}
-void CharCreateWaitUp() {}
-void CharSelectDraw() {}
-void CharDeleteAskDraw() {}
-void CharCreateDraw() {}
-void CharClassPictureDraw() {}
 void ImeInit(HWND) {}
 void ImeInputLangChange(HWND) {}
 BOOL ImeIsComposing(HWND) { return FALSE; }
