@@ -266,6 +266,28 @@ constexpr int kGameRequestHeader = 8;
 // A chat line of len bytes (at most what the packet holds; a longer one is not sent).
 void ReqChat(const char* text, int len);
 
+// The requests that clicks in the world send (net/requests_mouse.cpp). Each also queues
+// nothing when the argument or the picked value it sends is 65535 ("none").
+void ReqWalk();          // CM_WALK to the highlighted cell, inside the map's grid
+void ReqTurn();          // CM_TURN toward the highlighted cell: the facing from the own position
+void ReqPickUp();        // CM_PICK_UP of the picked ground item (cursor kind 6)
+void ReqAttackMonster(); // CM_ATTACK on the picked monster (cursor kind 2)
+void ReqAttackPlayer();  // CM_ATTACK on the picked player character (cursor kind 3)
+// The last three set the target indicator: iTargetSlot = the picked slot, iTargetKind = the
+// cursor kind.
+void ReqNpcTalk(); // CM_NPC_TALK to iTalkNpcId while that id names a present actor; sound 0
+// CM_USE_SKILL: target kind 2 monster, 3 player, 5 self or 7 a ground cell (target id 9999
+// then, and the cell); ends the target mode and clears the target indicator.
+void ReqUseSkill(int targetKind, int targetId, int skill, int level, int cellX, int cellZ);
+// CM_USE_ITEM_ON: the inventory slot used on the target; ends the target mode and clears the
+// target indicator.
+void ReqUseItemOn(int slot, int target);
+// CM_ITEM_INFO and CM_PERSONAL_SHOP_ITEM_INFO: the description of a slot of a window, or of
+// a row of the personal shop shown; the description window's scroll starts again.
+void ReqItemInfo(int window, int slot);
+void ReqPersonalShopItemInfo(int row);
+void ReqPersonalShopView(int player); // CM_PERSONAL_SHOP_VIEW of that player's shop
+
 // ---- Owned by the play state machine, declared here until its header carries it --------
 extern DWORD bWorldEntered; // 1 once the world data arrived; every close of the game link clears it
 // The four parts of the world data the server sends before play (0 the own character, 1 the

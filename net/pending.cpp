@@ -12,3 +12,15 @@ float aMapPointX[kMapPoints], aMapPointY[kMapPoints];
 DWORD aWorldPartState[kWorldParts];
 DWORD iWorldWaitTicks;
 void ActorEffectsReset(int) {}
+// The shop, bank and trade tables, until their messages fill them.
+ShopItemRecord aShopList[kShopListEntries];
+DWORD iShopListCount, iShopOwnerId;
+ItemSlotRecord aBank[kBankSlots];
+int32_t aBankOrder[kBankSlots];
+WORD wBankCount;
+ItemSlotRecord aTradeInventory[kTradeInventoryEntries];
+WORD aTradeInventorySlot[kTradeInventoryEntries];
+ItemSlotRecord aTradeOwnOffer[kTradeOfferEntries];
+WORD aTradeOwnOfferSlot[kTradeOfferEntries];
+ItemSlotRecord aTradePartnerOffer[kTradeOfferEntries];
+DWORD iTradeState, iTradePartnerState;

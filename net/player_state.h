@@ -37,6 +37,42 @@ constexpr int kAmmoSlot = 9; // the equipment slot that holds ammunition
 extern ItemSlotRecord aInventory[kInventorySlots];
 extern ItemSlotRecord aEquipment[kEquipmentSlots];
 
+// ---- Shops, bank and trade (declared here until their messages are written) ----------------
+// One entry of a shop list: an NPC's goods, what the NPC buys from the player, or another
+// player's personal shop; the same 20 bytes in memory and on the wire.
+struct ShopItemRecord {
+    BYTE m_byGrade; // colour class of the name
+    BYTE m_byCount; // sell list: how many the player owns; a personal shop: how many it offers
+    BYTE m_byStep;  // NPC buy list: the amount a click on the icon adds
+    BYTE m_bySpare;
+    WORD m_wItem;   // row of the item tables
+    WORD m_wAmount; // the amount chosen for the basket
+    WORD m_wIcon;   // item icon number
+    WORD m_wSpare;
+    DWORD m_dwBuyPrice; // in a sell list: the key whose low half the sale sends back
+    DWORD m_dwSellPrice;
+};
+static_assert(sizeof(ShopItemRecord) == 20, "ShopItemRecord is read from the wire");
+constexpr int kShopListEntries = 64;
+extern ShopItemRecord aShopList[kShopListEntries];
+extern DWORD iShopListCount; // entries of aShopList
+extern DWORD iShopOwnerId;   // the player whose personal shop aShopList shows
+constexpr int kBankSlots = 50;
+extern ItemSlotRecord aBank[kBankSlots];
+extern int32_t aBankOrder[kBankSlots]; // the used bank slots in slot order
+extern WORD wBankCount;                // used bank slots
+// The trade: a copy of the inventory the own offer is taken from (entries 0..29 from the
+// inventory, 30..49 empty at first), the own offer and the partner's, each entry with the
+// inventory slot it came from.
+constexpr int kTradeInventoryEntries = 50;
+constexpr int kTradeOfferEntries = 15;
+extern ItemSlotRecord aTradeInventory[kTradeInventoryEntries];
+extern WORD aTradeInventorySlot[kTradeInventoryEntries];
+extern ItemSlotRecord aTradeOwnOffer[kTradeOfferEntries];
+extern WORD aTradeOwnOfferSlot[kTradeOfferEntries];
+extern ItemSlotRecord aTradePartnerOffer[kTradeOfferEntries];
+extern DWORD iTradeState, iTradePartnerState; // 0 no trade; the partner's 2: its offer came
+
 // ---- Learned skills ----------------------------------------------------------------------
 // One learned skill, the same 8 bytes in memory and on the wire.
 struct LearnedSkillRecord {

@@ -10,3 +10,5 @@ int iFrameTicks = 1;
 // The music table of the play states; until they are built only the pre-game music is named.
 char aMapMusic[kMapMusicEntries][64] = {"00.mp3"};
 float fFrameTicks = 1.0f;
+// The camera's turn inertia, which the play frame decays and adds to the yaw.
+float fCameraYawSpeed;

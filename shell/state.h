@@ -74,6 +74,7 @@ constexpr DWORD kLoginDelayTicks = 300;      // a new log-in attempt needs this 
 // The music files of the "BGM" folder: entry 0 the pre-game music, entry m + 1 that of map m.
 constexpr int kMapMusicEntries = 34;
 extern char aMapMusic[kMapMusicEntries][64];
+extern float fCameraYawSpeed; // turn inertia in radians a frame, set by right-button moves
 
 // ---- The tick --------------------------------------------------------------------------
 void MainTick();       // one tick: the common steps, then the phase's and state's own work

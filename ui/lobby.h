@@ -64,3 +64,9 @@ void CharSelectDraw();
 void CharDeleteAskDraw();
 void CharCreateDraw();
 void CharClassPictureDraw();
+
+// ---- Character creation ------------------------------------------------------------------
+extern int iCreateHeldButton; // 1..11 while a creation button is held, 0 none
+// One step of a held stat arrow (1..8: minus and plus of the four rows), as a press or the
+// held button's repeat makes it; 1 when a stat changed.
+int CharCreateStatStep(int button);

@@ -12,15 +12,7 @@
 DWORD dwImeProperty;
 
 void FrameRender() {}
-void MouseHoldRepeat() {}
-// The in-play halves of the mouse and the keys of play.
-void GameLButtonDown() {}
-void GameLButtonUp() {}
-void GameLButtonDblClk() {}
-void MousePlayMove(HWND) {}
-void MousePlayWheel(HWND, int) {}
-void MousePlayRButtonDown(HWND) {}
-void MousePlayRButtonDblClk(HWND) {}
+// The keys of play.
 void KeyPlayDown(HWND, UINT) {}
 // The character screens: nothing drawn, no button answers.
 void CharSelectDown() {}
@@ -122,8 +114,6 @@ WORD aNpcChoice[kNpcChoices];
 int iPartyInfoTab;
 int iPartyRowSel = -1, iFriendRowSel = -1;
 WORD wPartyCountSeen;
-int bItemDescOpen, iItemDescIcon, iItemDescLen, iItemDescLines;
-int iWalkRepeat, bRepeatWait;
 float fLoadPercent, fLoadTarget;
 char szLoadingText[kLoadingTextSize];
 void LoadingScreenRender(float) {}
@@ -143,3 +133,13 @@ void RaiseCostUpdate() {}
 void SkillCapacitySum() {}
 void ShortCutRefresh(int) {}
 void ItemTabBuild() {}
+// What the mouse in play calls until the item windows and the shop windows are built: the
+// drop does nothing, the baskets are not summed.
+void ItemDragDrop() {}
+void BasketBuyTotal() {}
+void BasketSellTotal() {}
+// The creation screen's held arrows, until the character screens are built.
+int iCreateHeldButton;
+int CharCreateStatStep(int) {
+    return 0;
+}

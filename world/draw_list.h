@@ -17,3 +17,9 @@ static_assert(sizeof(DrawListEntry) == 8);
 constexpr int kActorDrawListRoom = 400;
 extern DrawListEntry aActorDrawList[kActorDrawListRoom];
 extern int iActorDrawNum;
+
+// The ground items of this frame, filled by the ground-item update (defined in
+// world/pending.cpp until that update is built).
+constexpr int kGroundItemDrawListRoom = 200;
+extern DrawListEntry aGroundItemDrawList[kGroundItemDrawListRoom];
+extern int iGroundItemDrawNum;

@@ -18,7 +18,6 @@ int ActorDamagePending(int slot) {
         if (hit.m_iDue > 0) return 1;
     return 0;
 }
-SpriteVertex aCellHighlightQuad[4];
 D3DXVECTOR3 vGroundItemCorner[4];
 D3DXVECTOR3 vProjectileCorner[4];
 void ProjectileTableInit() {}
@@ -28,3 +27,6 @@ int FrustumSphereTest(const float[3], float) { return 1; }
 void MapWaterSetup() {}
 void MapAmbientUpdate() {}
 void MapWaterDraw() {}
+// The ground items' draw list, until the ground-item update fills it.
+DrawListEntry aGroundItemDrawList[kGroundItemDrawListRoom];
+int iGroundItemDrawNum;
