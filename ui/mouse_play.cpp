@@ -66,8 +66,6 @@ constexpr float kResetDist = 70.0f, kResetYaw = 1.5705f, kResetPitch = 0.78525f;
 constexpr int kDescVisibleLines = 8;
 constexpr float kDescScalePerLine = 0.016129f; // one thumb pixel per line of the 62-pixel track
 
-constexpr int kSkillMonsterFlag = SKILL_ON_MONSTER;
-
 bool Inside(int x, int y, int x0, int y0, int x1, int y1) {
     return x >= x0 && x <= x1 && y >= y0 && y <= y1;
 }
@@ -264,7 +262,7 @@ void TargetClick() {
         skill && wPickSlot < kLearnedSkillSlots ? aLearnedSkills[wPickSlot].m_wFlags : 0;
     switch (iCursorKind) {
     case CURSOR_MONSTER:
-        if (skill && (flags & kSkillMonsterFlag))
+        if (skill && (flags & SKILL_ON_MONSTER))
             ReqUseSkill(CURSOR_MONSTER, iPickedId, wPickSkill, byPickLevel, 0, 0);
         else if (item)
             ReqUseItemOn(wPickSlot, iPickedId);
