@@ -11,15 +11,7 @@
 
 DWORD dwImeProperty;
 
-// The in-play halves of the mouse and the keys of play.
-void GameLButtonDown() {}
-void GameLButtonUp() {}
-void GameLButtonDblClk() {}
-void MousePlayMove(HWND) {}
-void MousePlayWheel(HWND, int) {}
-void MousePlayRButtonDown(HWND) {}
-void MousePlayRButtonDblClk(HWND) {}
-void MousePlayHoldRepeat(int, DWORD) {}
+// The keys of play.
 void KeyPlayDown(HWND, UINT) {}
 void ImeInit(HWND) {}
 void ImeInputLangChange(HWND) {}
@@ -105,8 +97,6 @@ WORD aNpcChoice[kNpcChoices];
 int iPartyInfoTab;
 int iPartyRowSel = -1, iFriendRowSel = -1;
 WORD wPartyCountSeen;
-int bItemDescOpen, iItemDescIcon, iItemDescLen, iItemDescLines;
-int iWalkRepeat, bRepeatWait;
 // The own personal shop, until the shop windows are built.
 int iPersonalShopState;
 int aPersonalShopSlot[kPersonalShopRows] = {-1, -1, -1, -1, -1, -1, -1, -1};
@@ -132,9 +122,11 @@ DWORD bBankOpened;
 WORD aSkillRaiseCost[kLearnedSkillRaiseSlots];
 WORD wRaiseCost1, wRaiseCost2, wRaiseCost3, wRaiseCost4;
 int bStatRaisable, bSkillRaisable;
-int iTargetMode;
-BYTE byPickMode;
-int bDragItem, iDragWindow, iDragIndex = 99, iDropWindow, iDropIndex = 99;
 DWORD iBasketTotal;
 char szPartyInviter[24], szGuildInviter[24], szTradeInviter[16];
 int iLabelMode;
+// What the mouse in play calls until the item windows and the shop windows are built: the
+// drop does nothing, the baskets are not summed.
+void ItemDragDrop() {}
+void BasketBuyTotal() {}
+void BasketSellTotal() {}

@@ -27,13 +27,6 @@ int ActorDamagePending(int slot) {
 // Projectiles: nothing starts yet.
 void ProjectileLaunch(const D3DXVECTOR3&, const D3DXVECTOR3&, WORD, const ProjectileDesc&, WORD,
                       const WORD*, const WORD*) {}
-// Cursor picking: nothing picked.
-int iCursorKind;
-int iPickedSlot = 0xFFFF;
-int iPickedId = 0xFFFF;
-float fPickCellX, fPickCellZ;
-int bCellHighlight;
-SpriteVertex aCellHighlightQuad[4];
 D3DXVECTOR3 vGroundItemCorner[4];
 D3DXVECTOR3 vProjectileCorner[4];
 void ProjectileTableInit() {}
@@ -47,4 +40,3 @@ void MapWaterDraw() {}
 void GroundItemUpdate() {}
 void ProjectileUpdate() {}
 void ProjectileTableClear() {}
-void CursorPick() {}
