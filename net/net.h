@@ -292,3 +292,13 @@ void ReqTradeCancel();
 void ReqPartyAnswer(int answer);
 void ReqGuildAnswer(int answer);
 void ReqTradeAnswer(int answer);
+// The keyboard's requests: an emote (CM_EMOTE, emotes below 25), the INSERT key
+// (CM_INSERT_KEY) and the state window's second name (CM_SET_SECOND_NAME, the box's first 16
+// bytes; the chat box gets the keyboard back).
+void ReqEmote(int emote);
+void ReqInsertKey();
+void ReqSetSecondName();
+// The amount window's answer (RETURN in the amount box, or its OK): the pending item move with
+// the number typed, or the local trade or shop-price move; the window closes and the chat box
+// gets the keyboard back.
+void DragAmountConfirm();

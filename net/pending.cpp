@@ -5,6 +5,10 @@ void ReqTradeCancel() {}
 void ReqPartyAnswer(int) {}
 void ReqGuildAnswer(int) {}
 void ReqTradeAnswer(int) {}
+void ReqEmote(int) {}
+void ReqInsertKey() {}
+void ReqSetSecondName() {}
+void DragAmountConfirm() {}
 DWORD bWorldEntered;
 // What the minimap reads until the entry into play places the map points.
 #include "net/player_state.h"

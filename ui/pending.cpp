@@ -13,7 +13,7 @@ DWORD dwImeProperty;
 
 void FrameRender() {}
 void MouseHoldRepeat() {}
-// The in-play halves of the mouse and the keys of play.
+// The in-play halves of the mouse.
 void GameLButtonDown() {}
 void GameLButtonUp() {}
 void GameLButtonDblClk() {}
@@ -21,7 +21,6 @@ void MousePlayMove(HWND) {}
 void MousePlayWheel(HWND, int) {}
 void MousePlayRButtonDown(HWND) {}
 void MousePlayRButtonDblClk(HWND) {}
-void KeyPlayDown(HWND, UINT) {}
 // The character screens: nothing drawn, no button answers.
 void CharSelectDown() {}
 void CharDeleteDown() {}
@@ -142,4 +141,7 @@ void GameFrameRender() {}
 void RaiseCostUpdate() {}
 void SkillCapacitySum() {}
 void ShortCutRefresh(int) {}
+void ShortCutUse(int) {}
 void ItemTabBuild() {}
+// The label mode the frame renderer reads and the TAB key steps.
+int iLabelMode;
