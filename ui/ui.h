@@ -124,6 +124,6 @@ void GameFrameRender(); // draws and presents one frame of the world
 void RaiseCostUpdate(); // the stat and skill raise costs, after the stats, points or skills
 void SkillCapacitySum();
 void ShortCutRefresh(int shortCutClass); // after the inventory (6) or the skills (5) changed
-void ShortCutUse(int slot); // quick slot 0..8 (F1 to F9): its item or skill is used
+void ShortCutUse(int slot);              // quick slot 0..8 (F1 to F9): its item or skill
 void ItemTabBuild();                     // the inventory tabs, after the inventory changed
 extern WORD wInfoActorSlot;              // the actor slot the player-info window shows
