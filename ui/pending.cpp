@@ -11,8 +11,6 @@
 
 DWORD dwImeProperty;
 
-// The keys of play.
-void KeyPlayDown(HWND, UINT) {}
 void ImeInit(HWND) {}
 void ImeInputLangChange(HWND) {}
 BOOL ImeIsComposing(HWND) { return FALSE; }
@@ -111,6 +109,7 @@ void GameFrameRender() {}
 void RaiseCostUpdate() {}
 void SkillCapacitySum() {}
 void ShortCutRefresh(int) {}
+void ShortCutUse(int) {}
 void ItemTabBuild() {}
 // The frame renderer's first frame from above.
 void GameFramePreRender() {}

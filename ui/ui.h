@@ -62,6 +62,7 @@ int KeyChar(HWND hwnd, WPARAM ch);
 // The keys of play (everything but the editing, SHIFT, CONTROL, F11 and F12, which KeyDown
 // answers in every state).
 void KeyPlayDown(HWND hwnd, UINT vk);
+extern int iLabelMode; // the TAB key's label mode, 0..2 (names and health bars)
 // The input method's composition and candidates beside the active box.
 void ImeCompDraw();
 
@@ -126,6 +127,7 @@ void GameFrameRender(); // draws and presents one frame of the world
 void RaiseCostUpdate(); // the stat and skill raise costs, after the stats, points or skills
 void SkillCapacitySum();
 void ShortCutRefresh(int shortCutClass); // after the inventory (6) or the skills (5) changed
+void ShortCutUse(int slot);              // quick slot 0..8 (F1 to F9): its item or skill
 void ItemTabBuild();                     // the inventory tabs, after the inventory changed
 extern WORD wInfoActorSlot;              // the actor slot the player-info window shows
 void GameFramePreRender(); // one frame from above before play begins, not presented
