@@ -724,13 +724,17 @@ template <Format F, int B, bool Persp, bool Two> void Span(const Tri& t, int y, 
         if constexpr (B == BlendAlpha || B == BlendAdd) {
             write &= a != 0u; // a transparent pixel leaves the destination as it is
             if (!Any(write)) continue;
-            const U d = ReadPixels<F>(row, x, mem);
-            const W16 a16 = Wide(Bytes4(a));
-            if constexpr (B == BlendAlpha) {
-                const W16 s = Wide(c) * a16 + Wide(d) * (255 - a16) + 128;
-                c = Narrow(Div255(s));
-            } else {
-                c = AddSat8(Narrow(Mul255(Wide(c), a16)), d);
+            // Over opaque pixels the alpha blend gives the colour itself ((c x 255 + 128) / 255
+            // is c), so a group whose written pixels are all opaque skips it.
+            if (B == BlendAdd || Any(write & (a != 255u))) {
+                const U d = ReadPixels<F>(row, x, mem);
+                const W16 a16 = Wide(Bytes4(a));
+                if constexpr (B == BlendAlpha) {
+                    const W16 s = Wide(c) * a16 + Wide(d) * (255 - a16) + 128;
+                    c = Narrow(Div255(s));
+                } else {
+                    c = AddSat8(Narrow(Mul255(Wide(c), a16)), d);
+                }
             }
         }
         if (dither) c = AddSat8(c, DitherAt<F>(x, y));
