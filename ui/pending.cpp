@@ -132,14 +132,11 @@ DWORD dwImeFlags;
 char szImeComp[kImeCompBytes];
 BYTE aImeCompAttr[kImeCompBytes];
 char szImeCandLine[kImeCandLineBytes];
-// What the in-game messages call until the frame renderer and the windows are built.
-void GameFrameRender() {}
+// What the in-game messages call until the windows are built.
 void RaiseCostUpdate() {}
 void SkillCapacitySum() {}
 void ShortCutRefresh(int) {}
 void ItemTabBuild() {}
-// The frame renderer's first frame from above.
-void GameFramePreRender() {}
 // The bank and the interface state the loading states put back to rest.
 ItemSlotRecord aBank[kBankSlots];
 int32_t aBankOrder[kBankSlots];
@@ -155,3 +152,11 @@ int bDragItem, iDragWindow, iDragIndex = 99, iDropWindow, iDropIndex = 99;
 DWORD iShopListCount, iBasketTotal;
 char szPartyInviter[24], szGuildInviter[24], szTradeInviter[16];
 int iLabelMode;
+// What the game frame reads of the mouse, the status-effect icons and the trade until they
+// are built: no target indicator, no use level, no icons, empty trade tables.
+#include "ui/game_frame.h"
+int iTargetSlot = -1, iTargetKind;
+BYTE byPickLevel;
+void EffectIconDraw() {}
+ItemSlotRecord aTradeInventory[kTradeInventorySlots];
+ItemSlotRecord aTradeOwnOffer[kTradeOfferSlots];

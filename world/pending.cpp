@@ -35,3 +35,12 @@ void ProjectileTableClear() {}
 void CursorPick() {}
 int iPickedId = 0xFFFF;
 float fPickCellX, fPickCellZ;
+// What the game frame reads of picking and of the projectiles until they are built: nothing
+// under the cursor, no projectile in flight.
+#include "world/cursor_pick.h"
+#include "world/projectile.h"
+int iCursorKind;
+int iPickedSlot = kPickedNone;
+int bCellHighlight;
+ProjectileRecord aProjectiles[kProjectileSlots];
+int bProjectilesActive;
