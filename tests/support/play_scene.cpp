@@ -172,6 +172,7 @@ void PlayScene::Actors() {
 
     ActorRecord& own = place(1, ACTOR_PLAYER, D3DXVECTOR3(kOwnX, kOwnY, Ground(kOwnX, kOwnY)));
     Name(own.m_szName, sizeof own.m_szName, "Orvane");
+    Name(own.m_szSubName, sizeof own.m_szSubName, "Wanderer");
     own.m_iBody = 3, own.m_iHead = 1, own.m_iHeadColor = 2, own.m_iWeapon = 2, own.m_iHelmet = 1;
     own.m_iJob = 2, own.m_iLevel = 23;
     own.m_iHp = 350, own.m_iHpMax = 500, own.m_iMp = 120, own.m_iMpMax = 300;
@@ -236,7 +237,7 @@ void PlayScene::Actors() {
             a.m_iType = kMonsterTypes[i % 5];
             a.m_iMotion = i % 4 == 0 ? MOTION_ATTACK : i % 4 == 1 ? MOTION_STANCE : MOTION_STAND;
             a.m_iHp = 20 + i % 80, a.m_iHpMax = 100;
-            a.m_bShowHp = 1;
+            a.m_bShowHp = i % 3 == 0; // in a fight with the own character
             if (i % 41 == 7) a.m_wStatus = STATUS_HELD_OUTLINE;
             if (i % 13 == 5) a.m_wStatus = kTints[i % 5];
             if (i % 31 == 11) a.m_iHitFlash = 1000000;

@@ -20,9 +20,9 @@ class PlayScene {
     static constexpr int kActors = 399;
     static constexpr int kPlayers = 30, kNpcs = 10; // with the own character: 40 names
     static constexpr int kParticles = 200, kNumbers = 100;
-    // The distinct texts of one frame: 40 names, 5 guild and alliance lines, 6 balloons, the
-    // picked character's name and the heads-up display's 12 (level, three gauges, experience,
-    // the chat input and six chat lines). The text renderer keeps 64.
+    // The distinct texts of one frame, as many as the text renderer keeps: 40 names, the own
+    // second name, 4 guild lines and an alliance, 6 balloons, the picked character's name and
+    // the heads-up display's 11 (level, three gauges, experience, the chat input, five lines).
     static constexpr int kTexts = 64;
 
     // Everything, in a scratch folder of demo data; false with the reason in *error.
