@@ -104,15 +104,12 @@ DWORD dwImeFlags;
 char szImeComp[kImeCompBytes];
 BYTE aImeCompAttr[kImeCompBytes];
 char szImeCandLine[kImeCandLineBytes];
-// What the in-game messages call until the frame renderer and the windows are built.
-void GameFrameRender() {}
+// What the in-game messages call until the windows are built.
 void RaiseCostUpdate() {}
 void SkillCapacitySum() {}
 void ShortCutRefresh(int) {}
 void ShortCutUse(int) {}
 void ItemTabBuild() {}
-// The frame renderer's first frame from above.
-void GameFramePreRender() {}
 // The bank and the interface state the loading states put back to rest.
 ItemSlotRecord aBank[kBankSlots];
 int32_t aBankOrder[kBankSlots];
@@ -129,3 +126,5 @@ int iLabelMode;
 void ItemDragDrop() {}
 void BasketBuyTotal() {}
 void BasketSellTotal() {}
+// The status-effect icons over the play view, until they are built: none drawn.
+void EffectIconDraw() {}

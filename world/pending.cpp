@@ -40,3 +40,7 @@ void MapWaterDraw() {}
 void GroundItemUpdate() {}
 void ProjectileUpdate() {}
 void ProjectileTableClear() {}
+// What the game frame reads of the projectiles until they are built: none in flight.
+#include "world/projectile.h"
+ProjectileRecord aProjectiles[kProjectileSlots];
+int bProjectilesActive;
