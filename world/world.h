@@ -29,7 +29,6 @@ extern ActorTint aStatusTint[16]; // by status bit number: 0x01 is entry 0, 0x80
 constexpr int kTargetColors = 12;
 extern DWORD aTargetColor[kTargetColors]; // ARGB, by a marker's m_iColor
 extern DWORD dwOutlineColor;              // ARGB of an actor's outline quad
-extern DWORD dwItemGlintColor;            // ARGB of a ground item's glint
 
 // One marker of a running cast, in the work table pTargetMarkers.
 struct TargetMarkerRecord {
@@ -44,8 +43,6 @@ constexpr size_t kTargetMarkerRecordBytes = 180; // the table's stride
 static_assert(sizeof(TargetMarkerRecord) <= kTargetMarkerRecordBytes);
 
 extern SpriteVertex aCellHighlightQuad[4];
-extern D3DXVECTOR3 vGroundItemCorner[4];
-extern D3DXVECTOR3 vProjectileCorner[4];
 
 // ---- Sprite-set tables: each set's index and frame blocks and its texture slot -------------
 constexpr int kBodySets = 32, kWeaponSets = 32, kWeaponTextures = 9, kHeadSets = 100,
@@ -76,8 +73,6 @@ extern BYTE *pEmotionSetIndex, *pEmotionSetFrames;
 extern int iTexEmotion;
 
 // ---- Start-up loads ---------------------------------------------------------------------
-void ProjectileTableInit();   // placeholder until projectiles are built
-void ItemIconSpritesCreate(); // placeholder until the item-icon grid is built
 DWORD SkillDataLoad();        // world/data_tables.h
 DWORD NpcClientDataLoad();
 DWORD ItemSkillTablesLoad();
@@ -112,12 +107,13 @@ DWORD OwnActorPosition(float* x, float* z); // its m_fX and m_fY: 1, or 0 while 
 // The map table's m_szName and m_szFile of the map: 1, or 0 outside 0..33.
 DWORD MapNamesGet(int map, const char** name, const char** file);
 
-// ---- Hit effects (placeholders in world/pending.cpp until they are built) ------------------
-// Shows a landing hit of kind 0..8 on the actor in the slot: its number or miss sign, the
-// particles, the flash and flinch, the sound.
-void HitEffectShow(WORD slot, WORD kind, WORD value);
-// 1 while damage for the actor is still on its way (a queued hit, an arrow flying at it).
-int ActorDamagePending(int slot);
+// Hit effects; ground items, projectiles and the item-icon grid (ProjectileTableInit and
+// ItemIconSpritesCreate at game initialisation, GroundItemUpdate and ProjectileUpdate in the
+// play frame, ProjectileTableClear when a map loads).
+#include "world/ground_item.h"
+#include "world/hit_effect.h"
+#include "world/item_icon_grid.h"
+#include "world/projectile.h"
 
 // Actor motions and animation, the actor update and movement, the actor draw list.
 #include "world/actor_motion.h"
@@ -129,9 +125,6 @@ int ActorDamagePending(int slot);
 #include "world/skill_effect.h"
 // ---- The world stages of a play frame (placeholders in world/pending.cpp until each is
 // built) -------------------------------------------------------------------------------
-void GroundItemUpdate();     // the ground items' quads and their draw list
-void ProjectileUpdate();     // the flying arrows and thrown items
-void ProjectileTableClear(); // every projectile slot free (a new map)
 void CursorPick();           // what lies under the cursor in the 3-D view
 // The picked object of the last CursorPick: its server id (0xFFFF none) and the ground cell.
 extern int iPickedId;
