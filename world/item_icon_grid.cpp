@@ -24,11 +24,11 @@ DWORD ItemIconSpritesCreate() {
 }
 
 DWORD ItemIconUVCopy(int icon, SpriteVertex quad[4]) {
-    if (icon < 0 || icon >= kItemIconSprites || !aItemIconSprites[icon]) return 0;
-    const ScreenQuad& q = *aItemIconSprites[icon];
+    if (icon < 0 || icon >= kItemIconSprites) return 0;
+    const ScreenQuad* q = aItemIconSprites[icon];
     for (int k = 0; k < 4; ++k) {
-        quad[k].u = q.m_stCorner[k].u;
-        quad[k].v = q.m_stCorner[k].v;
+        quad[k].u = q ? q->m_stCorner[k].u : 0.0f;
+        quad[k].v = q ? q->m_stCorner[k].v : 0.0f;
     }
     return 1;
 }

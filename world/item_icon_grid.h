@@ -15,6 +15,6 @@ DWORD ItemIconCell(int icon, int* x, int* y);
 // Cuts every made quad of aItemIconSprites to its cell; returns 1.
 DWORD ItemIconSpritesCreate();
 // The texture coordinates of an icon's quad, corner by corner in strip order (top right, top
-// left, bottom right, bottom left), copied into the four vertices: 1, or 0 (nothing written)
-// for an icon outside 0..1049 or a quad that was not made.
+// left, bottom right, bottom left), copied into the four vertices (all 0 while the quads are
+// not made): 1, or 0 with nothing written for an icon outside 0..1049.
 DWORD ItemIconUVCopy(int icon, SpriteVertex quad[4]);
