@@ -24,12 +24,12 @@ const D3DXVECTOR3 kLabelPoint(1.0f, 0.0f, 1.0f); // the label's anchor in the bi
 // character cut in half by that end goes with it, so that its lead byte never pairs with what
 // the label puts after the name.
 void NameTerminate(char* name) {
-    if (memchr(name, 0, kGroundItemNameBytes)) return;
-    name[kGroundItemNameBytes - 1] = 0;
+    if (memchr(name, 0, kItemBlockNameBytes)) return;
+    name[kItemBlockNameBytes - 1] = 0;
     int i = 0;
-    while (i < kGroundItemNameBytes - 1) {
+    while (i < kItemBlockNameBytes - 1) {
         if (IsDBCSLeadByte(static_cast<BYTE>(name[i]))) {
-            if (i + 1 >= kGroundItemNameBytes - 1) {
+            if (i + 1 >= kItemBlockNameBytes - 1) {
                 name[i] = 0;
                 break;
             }
@@ -94,18 +94,31 @@ GroundItemRecord* GroundItemAt(int slot) {
     return &pGroundItemTable[slot];
 }
 
+WORD GroundItemIcon(const GroundItemRecord& item) {
+    return static_cast<WORD>(item.m_Item[kItemBlockIconAt] | item.m_Item[kItemBlockIconAt + 1]
+                                                                 << 8);
+}
+
+int GroundItemCount(const GroundItemRecord& item) {
+    return item.m_Item[kItemBlockCountAt];
+}
+
+const char* GroundItemName(const GroundItemRecord& item) {
+    return reinterpret_cast<const char*>(item.m_Item + kItemBlockNameAt);
+}
+
 int GroundItemColourClass(const GroundItemRecord& item) {
-    return item.m_Item.m_byGrade < kItemColourClasses ? item.m_Item.m_byGrade : 0;
+    const int grade = item.m_Item[kItemBlockGradeAt];
+    return grade < kItemColourClasses ? grade : 0;
 }
 
 WORD GroundItemAppear(WORD id, WORD drop, WORD x, WORD y, const BYTE* block) {
     if (!pGroundItemTable || !pGroundItemSlotMap || !block || id >= kGroundItemIds)
         return kGroundItemNone;
-    GroundItemBlock item;
-    memcpy(&item, block, sizeof item);
     // An icon the grid does not hold has no picture to show or to pick.
+    const int icon = block[kItemBlockIconAt] | block[kItemBlockIconAt + 1] << 8;
     SpriteVertex uv[4];
-    if (!ItemIconUVCopy(item.m_wIcon, uv)) return kGroundItemNone;
+    if (!ItemIconUVCopy(icon, uv)) return kGroundItemNone;
     WORD slot = GroundItemSlotFind(id);
     if (slot == kGroundItemNone)
         for (int s = 1; s < kGroundItemSlots && slot == kGroundItemNone; ++s)
@@ -119,8 +132,8 @@ WORD GroundItemAppear(WORD id, WORD drop, WORD x, WORD y, const BYTE* block) {
     g.m_wId = id;
     g.m_fX = x * kWireTenths;
     g.m_fY = y * kWireTenths;
-    g.m_Item = item;
-    NameTerminate(g.m_Item.m_szName);
+    memcpy(g.m_Item, block, kGroundItemBlockBytes);
+    NameTerminate(reinterpret_cast<char*>(g.m_Item + kItemBlockNameAt));
     for (SpriteVertex& v : g.m_Quad) {
         v.nx = 1.0f;
         v.color = kItemWhite;

@@ -17,7 +17,6 @@
 constexpr int kGroundItemSlots = 200;  // slots 1..199 hold items
 constexpr int kGroundItemIds = 500;    // ids 0..499 have a map entry
 constexpr WORD kGroundItemNone = 9999; // "no slot" of the look-up
-constexpr int kGroundItemNameBytes = 12;
 constexpr int kItemColourClasses = 5;  // grades 0..4 pick the label's colour
 constexpr float kItemDropLift = 3.5f;  // a dropped item starts this far above the ground
 constexpr float kItemDropSpeed = 0.5f; // and rises at first by this much an update
@@ -25,16 +24,14 @@ constexpr float kItemDropPull = 0.1f;  // less each update
 constexpr int kItemGlintPeriod = 240;  // updates from one glint to the next
 constexpr int kItemGlintUpdates = 5;   // glint value mod the period below this: glinting
 
-// The item as the appear message carries it, byte for byte.
-struct GroundItemBlock {
-    WORD m_wKept0;                       // kept as it came
-    WORD m_wIcon;                        // item icon number, 0..1049 (aItemIconSprites)
-    BYTE m_byCount;                      // shown after the name
-    BYTE m_byGrade;                      // 0..4: the label's colour class
-    WORD m_wKept6;                       // kept as it came
-    char m_szName[kGroundItemNameBytes]; // Big5; terminated inside the field when it is taken in
-};
-static_assert(sizeof(GroundItemBlock) == 20, "the appear message's item block");
+// The item block as the appear message carries it, kept byte for byte: u16 (kept) at 0, the
+// u16 item icon number 0..1049 at 2, the u8 count at 4, the u8 grade 0..4 (the label's colour
+// class) at 5, u16 (kept) at 6 and the Big5 name in 12 bytes at 8, terminated inside its field
+// when it is taken in.
+constexpr int kGroundItemBlockBytes = 20;
+constexpr int kItemBlockIconAt = 2, kItemBlockCountAt = 4, kItemBlockGradeAt = 5,
+              kItemBlockNameAt = 8;
+constexpr int kItemBlockNameBytes = 12;
 
 struct GroundItemRecord {
     int32_t m_bUsed;  // 1: the slot holds an item
@@ -42,7 +39,7 @@ struct GroundItemRecord {
     WORD m_wGlint;    // updates since the appear (wraps at 65536)
     float m_fX, m_fY; // map position: the wire's tenths / 10
     float m_fGroundZ; // the height it rests at
-    GroundItemBlock m_Item;
+    BYTE m_Item[kGroundItemBlockBytes];
     D3DXVECTOR3 m_vPos;   // the quad's centre: x, y and the current height
     D3DXVECTOR3 m_vLabel; // world anchor of the name label
     int32_t m_bFalling;   // 1 while the drop animation runs
@@ -64,7 +61,12 @@ extern DWORD dwItemGlintColor;
 WORD GroundItemSlotFind(WORD id);
 // The record in a slot 1..199, or null for slot 0, a slot outside the table or no table.
 GroundItemRecord* GroundItemAt(int slot);
-// The label's colour class of an item: its grade, or 0 for a grade outside 0..4.
+// What the item block says: the icon number, the count, the name (always terminated once the
+// item is taken in) and the label's colour class, which is the grade, or 0 for a grade
+// outside 0..4.
+WORD GroundItemIcon(const GroundItemRecord& item);
+int GroundItemCount(const GroundItemRecord& item);
+const char* GroundItemName(const GroundItemRecord& item);
 int GroundItemColourClass(const GroundItemRecord& item);
 
 // The appear message: the item of that id placed at (x, y) in tenths of a map unit on the

@@ -60,7 +60,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const GroundItemRecord& g = pGroundItemTable[s];
         if (g.m_bUsed != 1) continue;
         if (GroundItemSlotFind(g.m_wId) != s) __builtin_trap();
-        if (!memchr(g.m_Item.m_szName, 0, kGroundItemNameBytes)) __builtin_trap();
+        if (!memchr(GroundItemName(g), 0, kItemBlockNameBytes)) __builtin_trap();
     }
     return 0;
 }

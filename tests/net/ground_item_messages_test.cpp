@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 
 namespace {
@@ -55,13 +56,13 @@ TEST_F(GroundItemMessagesTest, ItemsAppearInAnyStateAndLeaveByTheirIds) {
     EXPECT_FLOAT_EQ(g.m_fX, 100.5f);
     EXPECT_FLOAT_EQ(g.m_fY, 201.0f);
     EXPECT_EQ(g.m_bFalling, 1);
-    EXPECT_EQ(g.m_Item.m_wIcon, 31);
-    EXPECT_EQ(g.m_Item.m_byCount, 3);
-    EXPECT_EQ(g.m_Item.m_byGrade, 2);
-    EXPECT_EQ(g.m_Item.m_wKept0, 0x1234);
-    EXPECT_EQ(g.m_Item.m_wKept6, 0x5678);
-    EXPECT_STREQ(g.m_Item.m_szName, "Sword");
-    EXPECT_STREQ(pGroundItemTable[b].m_Item.m_szName, "ABCDEFGHIJK") << "ended inside its field";
+    const BYTE head[8] = {0x34, 0x12, 31, 0, 3, 2, 0x78, 0x56};
+    EXPECT_EQ(memcmp(g.m_Item, head, sizeof head), 0) << "the block as it came";
+    EXPECT_EQ(GroundItemIcon(g), 31);
+    EXPECT_EQ(GroundItemCount(g), 3);
+    EXPECT_EQ(GroundItemColourClass(g), 2);
+    EXPECT_STREQ(GroundItemName(g), "Sword");
+    EXPECT_STREQ(GroundItemName(pGroundItemTable[b]), "ABCDEFGHIJK") << "ended inside its field";
 
     iClientState = STATE_PLAY;
     EXPECT_EQ(NetWorldBatch(Leave({8, 7, 600}) + Appear(11, 0, 10, 10, 1, "Ring")), 1u)

@@ -48,8 +48,8 @@ TEST_F(GroundItemTest, AppearAndLeaveKeepTheSlotsAndTheIdMap) {
     EXPECT_EQ(again.m_wGlint, 0);
     EXPECT_EQ(again.m_bFalling, 1);
     EXPECT_FLOAT_EQ(again.m_fX, 5.0f);
-    EXPECT_STREQ(again.m_Item.m_szName, "Axe");
-    EXPECT_EQ(again.m_Item.m_wIcon, 5);
+    EXPECT_STREQ(GroundItemName(again), "Axe");
+    EXPECT_EQ(GroundItemIcon(again), 5);
 
     // Ids of 500 and more, and leaves of ids not there, change nothing.
     const std::string before = TableBytes();
@@ -103,8 +103,8 @@ TEST_F(GroundItemTest, AnAppearPlacesTheItemOnTheGroundWithItsIcon) {
     EXPECT_EQ(g.m_fFallSpeed, 0.0f);
     EXPECT_NEAR(g.m_vPos.z, 12.0f, 1e-4f);
     EXPECT_FLOAT_EQ(g.m_vPos.x, 123.4f);
-    EXPECT_EQ(g.m_Item.m_byCount, 3);
-    EXPECT_EQ(g.m_Item.m_byGrade, 2);
+    EXPECT_EQ(GroundItemCount(g), 3);
+    EXPECT_EQ(g.m_Item[5], 2);
     EXPECT_EQ(GroundItemColourClass(g), 2);
     for (int k = 0; k < 4; ++k) {
         SCOPED_TRACE(k);
@@ -149,7 +149,7 @@ TEST_F(GroundItemTest, NamesEndInsideTheirFieldAndOutsideValuesAreSafe) {
         const WORD slot = Appear(id++, 0, 10, 10, 0, c.wire);
         ASSERT_NE(slot, kGroundItemNone);
         const GroundItemRecord& g = pGroundItemTable[slot];
-        EXPECT_EQ(std::string(g.m_Item.m_szName), c.kept);
+        EXPECT_EQ(std::string(GroundItemName(g)), c.kept);
     }
 
     // Icons outside the grid have no picture: the item is not taken in.
@@ -162,10 +162,9 @@ TEST_F(GroundItemTest, NamesEndInsideTheirFieldAndOutsideValuesAreSafe) {
     const std::string block = ItemBlock(3, 1, 200, "Ring", 0xBEEF, 0xCAFE);
     const WORD slot = GroundItemAppear(60, 0, 10, 10, reinterpret_cast<const BYTE*>(block.data()));
     ASSERT_NE(slot, kGroundItemNone);
-    EXPECT_EQ(pGroundItemTable[slot].m_Item.m_byGrade, 200);
+    EXPECT_EQ(pGroundItemTable[slot].m_Item[5], 200);
     EXPECT_EQ(GroundItemColourClass(pGroundItemTable[slot]), 0);
-    EXPECT_EQ(pGroundItemTable[slot].m_Item.m_wKept0, 0xBEEF);
-    EXPECT_EQ(pGroundItemTable[slot].m_Item.m_wKept6, 0xCAFE);
+    EXPECT_EQ(memcmp(pGroundItemTable[slot].m_Item, block.data(), 8), 0) << "kept as it came";
 }
 
 TEST_F(GroundItemTest, ADroppedItemRisesToFiveAboveTheGroundAndLandsOnTheSixteenthUpdate) {
