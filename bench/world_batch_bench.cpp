@@ -2,7 +2,10 @@
 // move modes for a hundred actors, players, monsters and NPCs appearing, chat, places, teams
 // and leaves (in a typical mix, and in one where every round has three actors appear), over the
 // demo's sprite sets (so that the appear messages find their sets loaded, as they do after the
-// first sighting). Target: at most 50 microseconds a batch.
+// first sighting). Target: at most 50 microseconds a batch. And a batch of 16 KB of a big fight:
+// blows queued, hit effects with their particle bits, hurt motions, actor effects, casts and
+// skills on six targets, emotions, deaths and revivals, with the particle system taking them.
+#include "engine/particles.h"
 #include "engine/texture_cache.h"
 #include "net/net.h"
 #include "platform/d3d.h"
@@ -164,5 +167,65 @@ void BM_WorldBatch16K(benchmark::State& state) {
 }
 // Arg 0: the typical mix; 1: three actors appear in every round.
 BENCHMARK(BM_WorldBatch16K)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+// One round of a fight among the hundred base actors: each of four attackers strikes, the
+// blows land with their effects, a cast begins, a skill lands on six, and so on.
+std::string FightRound(unsigned r) {
+    auto id = [&](unsigned k) { return 1 + (r * 13 + k * 7) % 100; };
+    std::string b;
+    for (unsigned k = 0; k < 4; ++k)
+        b += U32(233) + U16(id(k)) + U16(id(k + 4)) + U16(k % 3) + U16(1) + U16(k) + U16(20 + k);
+    b += U32(232) + U16(2) + U16(0x0F) + U16(id(5)) + U16(id(1)) + U16(0) + U16(31);
+    b += U32(234) + U32(3) + U16(id(4)) + U16(3) + U16(id(5)) + U16(3) + U16(id(6)) + U16(10);
+    b += U32(230) + U16(id(7)) + U16(r % 2 ? 3 : 1);
+    b += U32(236) + U16(id(8)) + U16(0) + '\x02' + '\x04' + U16(id(9)) + U32(0) + U16(1) + U16(20);
+    b += U32(237) + U16(id(10)) + U16(21) + '\x03' + '\x06' + U32(0) + U16(0);
+    for (unsigned k = 0; k < 6; ++k)
+        b += U16(id(11 + k)) + U16(10 + k);
+    b += U32(238) + U16(id(8)) + U16(0);
+    b += U32(239) + U16(id(12)) + '\x05' + '\0';
+    b += U32(242) + U16(id(13)) + U16(r % 2);
+    return b;
+}
+
+void BM_CombatBatch16K(benchmark::State& state) {
+    std::string fight;
+    int messages = 0;
+    for (unsigned r = 0; fight.size() + FightRound(r).size() <= 16384; ++r) {
+        fight += FightRound(r);
+        messages += 13;
+    }
+    static const Batch16K typical(false);
+    TablesMake();
+    iClientPhase = PHASE_PLAY;
+    iClientState = STATE_PLAY;
+    wOwnActorSlot = kActorNone;
+    bEnableParticle = static_cast<DWORD>(state.range(0));
+    pParticleSystem = state.range(0) ? ParticleSystemNew(nullptr) : nullptr;
+    if (pParticleSystem) pParticleSystem->m_bPageLoaded[0] = 1;
+    Apply(typical.base);
+    Apply(fight);
+    for (auto _ : state) {
+        state.PauseTiming();
+        ActorTableClear();
+        ParticleSystemClear();
+        Apply(typical.base);
+        state.ResumeTiming();
+        if (Apply(fight) != 1) state.SkipWithError("the batch failed");
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
+                            static_cast<int64_t>(fight.size()));
+    state.counters["bytes"] = static_cast<double>(fight.size());
+    state.counters["messages"] = static_cast<double>(messages);
+    ParticleSystemDelete(pParticleSystem);
+    pParticleSystem = nullptr;
+    GlobalFree(pActorTable);
+    GlobalFree(pActorSlotMap);
+    pActorTable = nullptr;
+    pActorSlotMap = nullptr;
+    NetBuffersFree();
+}
+// Arg 0: particles off (the messages alone); 1: on, into the particle system.
+BENCHMARK(BM_CombatBatch16K)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 } // namespace

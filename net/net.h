@@ -261,10 +261,156 @@ void KeepAliveServerPing();
 constexpr DWORD CM_GAME = 50;
 enum : DWORD {
     CM_CHAT = 100, // u16 own id, u16 len, len bytes of text (no NUL): 12 + len bytes
+    CM_WALK = 101,
+    CM_ATTACK = 102,
+    CM_PICK_UP = 103,
+    CM_NPC_TALK = 104,
+    CM_NPC_ANSWER = 105,
+    CM_NPC_BUY = 106,
+    CM_NPC_SELL = 107,
+    CM_USE_ITEM = 108,
+    CM_SET_SECOND_NAME = 109,
+    CM_ITEM_INFO = 110,
+    CM_ITEM_MOVE = 111,
+    CM_USE_SKILL = 112,
+    CM_RAISE_STAT = 113,
+    CM_RAISE_SKILL = 114,
+    CM_EMOTE = 115,
+    CM_PARTY_INVITE = 116,
+    CM_PARTY_ANSWER = 117,
+    CM_GUILD_INVITE = 118,
+    CM_GUILD_ANSWER = 119,
+    CM_PARTY_BUTTON2 = 120,
+    CM_PARTY_BUTTON1 = 121,
+    CM_PARTY_KICK = 122,
+    CM_COMPOSITE_CHECK = 123,
+    CM_COMPOSITE_CONFIRM = 124,
+    CM_USE_ITEM_ON = 125,
+    CM_TRADE_INVITE = 126,
+    CM_TRADE_ANSWER = 127,
+    CM_TRADE_CANCEL = 128,
+    CM_TRADE_OFFER = 129,
+    CM_TRADE_CONFIRM = 130,
+    CM_BANK_CLOSE = 131,
+    CM_TURN = 132,
+    CM_REVIVE = 133,
+    CM_PTBATTLE_ANSWER = 134,
+    CM_INSERT_KEY = 135,
+    CM_BANK_OPENED = 136,
+    CM_FRIEND_BUTTON = 137,
+    CM_FRIEND_REMOVE = 138,
+    CM_GUILD_BUTTON1 = 140,
+    CM_GUILD_BUTTON2 = 141,
+    CM_GUILD_BUTTON3 = 142,
+    CM_GUILD_BUTTON4 = 143,
+    CM_GUILD_BUTTON5 = 144,
+    CM_GUILD_BUTTON6 = 145,
+    CM_PERSONAL_SHOP_OPEN = 146,
+    CM_PERSONAL_SHOP_CLOSE = 147,
+    CM_PERSONAL_SHOP_VIEW = 148,
+    CM_PERSONAL_SHOP_BUY = 149,
+    CM_PERSONAL_SHOP_ITEM_INFO = 150,
 };
 constexpr int kGameRequestHeader = 8;
 // A chat line of len bytes (at most what the packet holds; a longer one is not sent).
 void ReqChat(const char* text, int len);
+
+// The other builders. Besides the common refusal above, an argument of 65535 (or any value a
+// u16 cannot carry, negatives included) means "none" and queues nothing, and nothing else
+// happens either. What each needs and what it changes besides the queue:
+// - "+friend <name>" as a chat line, for the actor the player-info window shows; the friend
+//   selection is cleared.
+void ReqFriendAdd();
+// - only while a ground cell is highlighted and that cell lies inside the map's grid.
+void ReqWalk();
+// - the picked monster (cursor kind 2) or player (3); the target indicator takes the pick.
+void ReqAttackMonster();
+void ReqAttackPlayer();
+// - the picked ground item (cursor kind 6); the target indicator takes the pick.
+void ReqPickUp();
+// - iTalkNpcId names a live actor; sound 0.
+void ReqNpcTalk();
+void ReqNpcAnswer(int answer);
+// - the whole shop list, when at least one entry has an amount chosen; sound 0.
+void ReqNpcBuy();
+void ReqNpcSell();
+// - an inventory slot 0..29; the item in it chooses the sound.
+void ReqUseItem(int slot);
+// - the second-name box's first 16 bytes; the chat box gets the keyboard; sound 0.
+void ReqSetSecondName();
+// - the description window's scroll state starts again.
+void ReqItemInfo(int window, int slot);
+// - the amount window closes and the chat box gets the keyboard.
+void ReqItemMove(int fromWindow, int fromSlot, int toWindow, int toSlot, int amount);
+// - target kind 2 monster, 3 player, 5 self, 6 an inventory item, 7 a ground cell (target id
+//   9999); skill and level fit a byte. Ends the target mode and clears the target indicator.
+void ReqUseSkill(int targetKind, int targetId, int skill, int level, int cellX, int cellZ);
+void ReqRaiseStat(int stat);              // stat 1..4; sound 1
+void ReqRaiseSkill(int unused, int slot); // a learned-skill slot 0..29; sound 1
+void ReqEmote(int emote);                 // emote below 25
+void ReqPartyInvite(int player);
+void ReqPartyAnswer(int answer); // 1 yes, 0 no
+void ReqGuildInvite(int player);
+void ReqGuildAnswer(int answer);
+void ReqPartyButton2();
+void ReqPartyButton1();
+void ReqPartyKick(int member);
+// - the composition context is not 0xFFFF; the confirmation closes the composite window.
+void ReqCompositeCheck();
+void ReqCompositeConfirm();
+// - an inventory slot 0..29 on the target; ends the target mode, clears the target indicator.
+void ReqUseItemOn(int slot, int target);
+void ReqTradeInvite(int player);
+void ReqTradeAnswer(int answer);
+void ReqTradeCancel();  // the chat box gets the keyboard
+void ReqTradeOffer();   // the money box's amount (a typed minus refuses); trade state 2
+void ReqTradeConfirm(); // trade state 3
+void ReqBankClose();
+// - only while a ground cell is highlighted: the own character turns toward it.
+void ReqTurn();
+void ReqRevive();
+void ReqPtBattleAnswer(int answer);
+void ReqInsertKey();
+void ReqBankOpened();
+void ReqFriendButton(); // the friend selection is cleared
+// - the selected friend (one of iFriendCount) leaves the list at once; the selection is
+//   cleared.
+void ReqFriendRemove();
+void ReqGuildButton1(int member); // the own guild rank and the member count not 0
+void ReqGuildButton2();           // the member count not 0
+void ReqGuildButton3();
+void ReqGuildButton4();
+void ReqGuildButton5(int member);
+void ReqGuildButton6();
+void ReqPersonalShopOpen(); // rows with an inventory slot 0..29 and a price; the rest empty
+void ReqPersonalShopClose();
+void ReqPersonalShopView(int player);
+void ReqPersonalShopBuy(); // as ReqNpcBuy, for the shop of iShopOwnerId
+void ReqPersonalShopItemInfo(int row);
+
+// The amount window's confirmation, in play only: the typed amount (empty or 0 counts as 1;
+// a typed minus, or more than the move allows, does nothing) carries out the pending move by
+// its kind: 0 a move the server makes (ReqItemMove), 1 a move between the local trade lists
+// while the trade is open, 2 a price for the own personal shop being set up. In every case the
+// amount window closes and the chat box gets the keyboard.
+void DragAmountConfirm();
+// A typed amount as a decimal number: leading blanks, an optional plus, then digits, up to
+// the first other byte; more than 4294967295 is held there. 0 for a leading minus (nothing is
+// taken), else 1 with the number (0 when no digit came).
+DWORD AmountParse(const char* text, DWORD* amount);
+
+// ---- Owned by the mouse input and the windows, declared here until their headers carry them --
+extern int iTalkNpcId;  // the NPC the player last clicked
+extern int iTargetSlot; // the target indicator: a slot, -1 none
+extern int iTargetKind; // in cursor kinds: 2 monster, 3 player, 6 ground item, 0 none
+extern int iTargetMode; // 1 while a skill or an item waits for its target
+extern BYTE byPickMode; // 1 a skill waits, 2 an item
+// The item move that waits for the amount window: where from and to (window ids and slots),
+// the largest amount taken, the amount taken and the kind (0 the server moves it, 1 between
+// the local trade lists, 2 a personal-shop price); iMoveFromWindow 0 when none waits.
+extern int iMoveKind, iMoveFromWindow, iMoveFromSlot, iMoveToWindow, iMoveToSlot;
+extern int iMoveMaxCount, iMoveCount;
+extern int iDragWindow, iDropWindow; // where the last drag started and where it was let go
 
 // ---- Owned by the play state machine, declared here until its header carries it --------
 extern DWORD bWorldEntered; // 1 once the world data arrived; every close of the game link clears it
@@ -288,15 +434,9 @@ void ActorEffectsReset(int slot);
 // The chat call of the in-game messages; tests put a fake here. Default: ChatMessageShow.
 extern void (*pfnChatMessageShow)(int kind, WORD speakerId, const char* name, const char* text);
 
-void ReqTradeCancel();
-void ReqPartyAnswer(int answer);
-void ReqGuildAnswer(int answer);
-void ReqTradeAnswer(int answer);
-
 // ---- Requests of the loading and play states ---------------------------------------------
 enum : DWORD {
     CM_WORLD_PART = 42,      // u32 42, u8 part 1..4 (0 while the own id is missing in play)
     CM_MAPCHANGE_READY = 43, // u32 43: the new map is loaded, the own character may come back
     CM_WORLD_COMPLETE = 44,  // u32 44: the world data arrived, play begins
 };
-void ReqBankOpened(); // the bank window was opened by the server: the client says it saw it

@@ -1,9 +1,9 @@
 // Stand-ins for the network calls whose real versions are not written yet.
 #include "net/net.h"
 
-void ReqTradeCancel() {}
-void ReqPartyAnswer(int) {}
-void ReqGuildAnswer(int) {}
-void ReqTradeAnswer(int) {}
-void ReqBankOpened() {}
-void ActorEffectsReset(int) {}
+// What the request builders read of the mouse input and the windows, until those define it.
+int iTalkNpcId;
+int iTargetSlot = -1;
+int iTargetKind;
+int iMoveKind, iMoveFromWindow, iMoveFromSlot, iMoveToWindow, iMoveToSlot;
+int iMoveMaxCount, iMoveCount;

@@ -23,6 +23,21 @@ float fHpPercent, fMpPercent, fStPercent, fExpPercent;
 float fHpTrail, fMpTrail, fStTrail;
 MapPointRecord aMapPoints[kMapPoints];
 DWORD iMapPointCount;
+ShopItemRecord aShopList[kShopListRows];
+DWORD iShopListCount;
+DWORD iShopOwnerId;
+WORD wCompositeBase = kNoComposition;
+WORD wCompositeValue;
+BYTE aCompositeMark[kInventorySlots];
+FriendRecord aFriends[kFriendRecords];
+GuildRecord stGuild;
+ItemSlotRecord aTradeInventory[kTradeInventoryRows];
+WORD aTradeInventorySlot[kTradeInventoryRows];
+ItemSlotRecord aTradeOwnOffer[kTradeOfferRows];
+WORD aTradeOwnOfferSlot[kTradeOfferRows];
+ItemSlotRecord aTradePartnerOffer[kTradeOfferRows];
+DWORD iTradePartnerMoney, iTradeOwnMoney;
+DWORD iTradeState, iTradePartnerState;
 
 namespace {
 
@@ -72,4 +87,18 @@ void PlayerStateTablesClear() {
     fHpTrail = fMpTrail = fStTrail = 0.0f;
     memset(aMapPoints, 0, sizeof aMapPoints);
     iMapPointCount = 0;
+    memset(aShopList, 0, sizeof aShopList);
+    iShopListCount = iShopOwnerId = 0;
+    wCompositeBase = kNoComposition;
+    wCompositeValue = 0;
+    memset(aCompositeMark, 0, sizeof aCompositeMark);
+    memset(aFriends, 0, sizeof aFriends);
+    memset(&stGuild, 0, sizeof stGuild);
+    memset(aTradeInventory, 0, sizeof aTradeInventory);
+    memset(aTradeInventorySlot, 0, sizeof aTradeInventorySlot);
+    memset(aTradeOwnOffer, 0, sizeof aTradeOwnOffer);
+    memset(aTradeOwnOfferSlot, 0, sizeof aTradeOwnOfferSlot);
+    memset(aTradePartnerOffer, 0, sizeof aTradePartnerOffer);
+    iTradePartnerMoney = iTradeOwnMoney = 0;
+    iTradeState = iTradePartnerState = 0;
 }

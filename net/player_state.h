@@ -93,6 +93,72 @@ extern DWORD iMapPointCount; // 0..10
 // Where each point stands on the minimap (the corner of its mark).
 extern float aMapPointX[kMapPoints], aMapPointY[kMapPoints];
 
+// ---- Shops ---------------------------------------------------------------------------------
+// One row of an NPC's buy or sell list or of another player's personal shop (20 bytes, as on
+// the wire).
+struct ShopItemRecord {
+    BYTE m_byGrade;
+    BYTE m_abyValue[3];
+    WORD m_wItem;
+    WORD m_wAmount; // the amount the player chose in the shop window
+    WORD m_wIcon;
+    WORD m_wValue;
+    DWORD m_dwBuyPrice; // in a sell list: the key whose low half the sell request sends back
+    DWORD m_dwSellPrice;
+};
+static_assert(sizeof(ShopItemRecord) == 20, "ShopItemRecord is read from the wire");
+constexpr int kShopListRows = 64;
+extern ShopItemRecord aShopList[kShopListRows];
+extern DWORD iShopListCount; // rows of aShopList in use
+extern DWORD iShopOwnerId;   // the player whose personal shop aShopList shows
+
+// ---- Composition -----------------------------------------------------------------------------
+constexpr WORD kNoComposition = 0xFFFF;
+extern WORD wCompositeBase;  // the composition context of the open composition, 0xFFFF none
+extern WORD wCompositeValue; // the value that came with it
+extern BYTE aCompositeMark[kInventorySlots]; // 1 for each inventory slot chosen for it
+
+// ---- Friends and guild -----------------------------------------------------------------------
+// One friend (28 bytes, as on the wire); the two values go back with the removal request.
+struct FriendRecord {
+    BYTE m_byIndex; // its place in aFriends
+    BYTE m_byOnline;
+    BYTE m_byLevel;
+    BYTE m_byJob;
+    DWORD m_dwValue1, m_dwValue2;
+    char m_szName[16];
+};
+static_assert(sizeof(FriendRecord) == 28, "FriendRecord is read from the wire");
+constexpr int kFriendRecords = 50;
+extern FriendRecord aFriends[kFriendRecords]; // iFriendCount of them (ui/window_manager.h)
+
+struct GuildMemberRecord {
+    BYTE m_byPresent, m_byOnline, m_byLevel, m_byJob;
+    char m_szName[16];
+};
+static_assert(sizeof(GuildMemberRecord) == 20, "GuildMemberRecord is read from the wire");
+constexpr int kGuildMembers = 30;
+struct GuildRecord {
+    char m_szName[24];
+    WORD m_wOwnRank; // 0: not the guild's master, and the management buttons do nothing
+    WORD m_wMemberCount;
+    GuildMemberRecord m_aMember[kGuildMembers];
+};
+extern GuildRecord stGuild;
+
+// ---- Trade -----------------------------------------------------------------------------------
+constexpr int kTradeInventoryRows = 50; // the first 30 hold the inventory's copy
+constexpr int kTradeOfferRows = 15;
+extern ItemSlotRecord aTradeInventory[kTradeInventoryRows];
+extern WORD aTradeInventorySlot[kTradeInventoryRows]; // the inventory slot of each row
+extern ItemSlotRecord aTradeOwnOffer[kTradeOfferRows];
+extern WORD aTradeOwnOfferSlot[kTradeOfferRows];
+extern ItemSlotRecord aTradePartnerOffer[kTradeOfferRows];
+extern DWORD iTradePartnerMoney, iTradeOwnMoney;
+// Own side: 0 none, 1 open, 2 offer sent, 3 confirmed; the partner: 0, 1, 2 offer received.
+enum : DWORD { TRADE_NONE = 0, TRADE_OPEN = 1, TRADE_OFFERED = 2, TRADE_CONFIRMED = 3 };
+extern DWORD iTradeState, iTradePartnerState;
+
 // ---- The bounds of the own values ----------------------------------------------------------
 // One set of bounds for everything the client takes about its own character: the entry into
 // the world refuses a value beyond them, and the check after a map change holds the same

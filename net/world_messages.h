@@ -151,6 +151,43 @@ DWORD InventoryIn(const BYTE* p, int len);
 DWORD GroundItemAppearIn(const BYTE* p, int len);
 DWORD GroundItemsLeaveIn(const BYTE* p, int len);
 
+// ---- Handlers (net/world_combat_messages.cpp) ------------------------------------------------
+DWORD CombatMarkIn(const BYTE* p, int len);
+DWORD ActorEffectIn(const BYTE* p, int len);
+DWORD GroundEffectIn(const BYTE* p, int len);
+DWORD HitEffectIn(const BYTE* p, int len);
+DWORD AttackIn(const BYTE* p, int len);
+DWORD ActorMotionsIn(const BYTE* p, int len);
+DWORD TargetClearIn(const BYTE* p, int len);
+DWORD CastBeginIn(const BYTE* p, int len);
+DWORD SkillEffectIn(const BYTE* p, int len);
+DWORD CastCancelIn(const BYTE* p, int len);
+DWORD ActorEmotionIn(const BYTE* p, int len);
+DWORD SystemSoundIn(const BYTE* p, int len);
+DWORD ActorLooksIn(const BYTE* p, int len);
+DWORD ActorDeathIn(const BYTE* p, int len);
+DWORD RangedAttackIn(const BYTE* p, int len);
+
+// Where the combat messages and the request builders hand the effects and sounds they start:
+// the particle system, the sound player, the hit effects, the skill effects and the
+// projectiles. A test may point them at recorders of its own.
+struct EmitterDesc;
+struct ProjectileDesc;
+struct D3DXVECTOR3;
+struct NetWorldCalls {
+    void (*m_pEmit)(const EmitterDesc* desc);
+    void (*m_pSoundPlay)(int id, DWORD loop);
+    void (*m_pHitEffectShow)(WORD slot, WORD kind, WORD value);
+    void (*m_pSkillEffectStart)(WORD caster, WORD skill, WORD level, WORD x, WORD y, WORD radius,
+                                WORD count, const WORD* ids, const WORD* values);
+    void (*m_pLogOutEffectStart)(float x, float y, float z);
+    void (*m_pProjectileLaunch)(const D3DXVECTOR3& from, const D3DXVECTOR3& to, WORD delay,
+                                const ProjectileDesc& desc, WORD count, const WORD* ids,
+                                const WORD* values);
+};
+extern NetWorldCalls stNetWorldCalls;
+extern const NetWorldCalls kNetWorldCallsGame; // the game's own calls
+
 // ---- Shared by the handlers ----------------------------------------------------------------
 struct ActorRecord;
 WORD WireU16(const BYTE* p);

@@ -32,12 +32,18 @@ bool KeyOnce(UINT vk) {
     return true;
 }
 
+// The creation screen's create button depends on the name box: it follows every change.
+void NameChanged() {
+    if (iClientState == STATE_CHAR_CREATE) CharCreateReadyUpdate();
+}
+
 void Backspace() {
     const int id = iEditActive;
     if (bEditEnable < 1 || !BoxValid(id) || aEditShowLen[id] < 1) return;
     const int len = EditBoxBackspace(id);
     aEditShowLen[id] = len < 0 ? 0 : len;
     EditShowBuild(id, true);
+    NameChanged();
 }
 
 // Quitting in play refuses what waits for an answer and keeps the character's choices.
@@ -215,6 +221,7 @@ int KeyChar(HWND hwnd, WPARAM wParam) {
     const int len = EditBoxAppend(id, text);
     if (len != -1) aEditShowLen[id] = len;
     EditShowBuild(id, true);
+    NameChanged();
     LobbySecretWipe(text, sizeof text);
     return 0;
 }

@@ -64,3 +64,45 @@ void CharSelectDraw();
 void CharDeleteAskDraw();
 void CharCreateDraw();
 void CharClassPictureDraw();
+
+// ---- Character creation ------------------------------------------------------------------
+// One class option of the creation screen: whether it can be chosen, its class and the body
+// model it gives.
+struct CreateOptionRecord {
+    int32_t m_bSelectable;
+    int32_t m_iJob;
+    int32_t m_iBodySet;
+};
+constexpr int kCreateBodyTypes = 5;       // body types 0..4
+constexpr int kCreateOptionRows = 10;     // row = body type x 2 + sex - 1
+constexpr int kCreateOptionPositions = 7; // positions 1..6; 0 is never offered
+extern const CreateOptionRecord aCreateOptions[kCreateOptionRows][kCreateOptionPositions];
+// The option at a position for a body type and a sex byte (1 male, 2 female); null for any
+// value outside the table.
+const CreateOptionRecord* CreateOptionAt(int bodyType, int sex, int position);
+
+// The choices of the character being created (in the selected slot's record, which holds its
+// sex and stats meanwhile).
+extern int iCreateBodyType;   // 0..4
+extern int iCreateHead;       // head model
+extern int iCreateHeadColor;  // 0..4
+extern int iCreateOption;     // 1..6, 0 none
+extern int iCreateJob;        // the class of the chosen option, 0 none
+extern int iCreateBodySet;    // the body model of the chosen option
+extern int iCreateHelmet;     // always 0
+extern int iCreatePoints;     // stat points left to place
+extern int iCreateHeldButton; // 1..11 while a creation button is held, 0 none
+extern DWORD bCreateReady;    // 1 when the create button may act
+// bCreateReady from the choices and the name box: no points left, a name typed, and a chosen
+// option that the current body type and sex offer.
+void CharCreateReadyUpdate();
+// One step of a held stat arrow (1..8: minus and plus of the four rows), as a press or the
+// held button's repeat makes it; 1 when a stat changed.
+int CharCreateStatStep(int button);
+
+// The selected slot's record, or null when iCharIndex names no slot.
+struct CharacterRecord;
+CharacterRecord* CharSlotSelected();
+// Opens the creation screen on the selected slot: its record cleared to a male of body type 0
+// with 5 in each stat, the name box emptied (13 bytes at most) and active, no choice made.
+void CharCreateEnter();

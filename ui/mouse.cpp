@@ -15,6 +15,11 @@ int iLButtonHold, iRepeatTicks;
 namespace {
 
 constexpr int kSparkleCount = 20;
+// The held button: the first repeat after 20 ticks, then one every 8 ticks, growing in size
+// the longer it is held; a walk repeat every 32 ticks.
+constexpr int kRepeatFirstTicks = 20, kRepeatEveryTicks = 8;
+constexpr int kRepeatTicksMax = 1000, kRepeatGrowTicks = 50;
+constexpr int kWalkRepeatTicks = 30;
 
 bool InPlay() {
     return iClientPhase == PHASE_PLAY && iClientState == STATE_PLAY;
@@ -61,7 +66,6 @@ void PressDispatch() {
     case STATE_LOGIN_WAIT:
     case STATE_SERVER_WAIT:
     case STATE_CHAR_LIST_WAIT:
-    case STATE_CHAR_CREATE_WAIT:
         CancelButtonDown();
         break;
     case STATE_SERVER_LIST:
@@ -125,6 +129,35 @@ void ReleaseDispatch() {
 }
 
 } // namespace
+
+void MouseHoldRepeat() {
+    if (iLButtonHold < 1) return; // the button is up
+    ++iLButtonHold;
+    DWORD walkDue = 0;
+    if (iWalkRepeat++ > kWalkRepeatTicks) {
+        iWalkRepeat = 0;
+        walkDue = 1;
+    }
+    int step = 0;
+    if (bRepeatWait == 1) {
+        if (iLButtonHold >= kRepeatFirstTicks) {
+            iLButtonHold = 1;
+            bRepeatWait = 2;
+        }
+    } else {
+        if (iRepeatTicks < kRepeatTicksMax) ++iRepeatTicks;
+        if (iLButtonHold >= kRepeatEveryTicks) {
+            iLButtonHold = 1;
+            step = 1 + iRepeatTicks / kRepeatGrowTicks;
+        }
+    }
+    if (iClientState == STATE_CHAR_CREATE) {
+        // A held stat arrow moves one point a repeat, as far as the points and limits allow.
+        if (step) CharCreateStatStep(iCreateHeldButton);
+        return;
+    }
+    if (InPlay()) MousePlayHoldRepeat(step, walkDue);
+}
 
 void MouseMove(HWND hwnd, LPARAM lParam) {
     PositionStore(lParam);

@@ -11,7 +11,6 @@
 
 DWORD dwImeProperty;
 
-void MouseHoldRepeat() {}
 // The in-play halves of the mouse and the keys of play.
 void GameLButtonDown() {}
 void GameLButtonUp() {}
@@ -20,23 +19,8 @@ void MousePlayMove(HWND) {}
 void MousePlayWheel(HWND, int) {}
 void MousePlayRButtonDown(HWND) {}
 void MousePlayRButtonDblClk(HWND) {}
+void MousePlayHoldRepeat(int, DWORD) {}
 void KeyPlayDown(HWND, UINT) {}
-// The character screens: nothing drawn, no button answers.
-void CharSelectDown() {}
-void CharDeleteDown() {}
-void CharCreateDown() {}
-void CharSelectDblClk() {}
-void CharListWaitUp() {}
-void CharSelectUp() {}
-void CharDeleteUp() {}
-void CharMessageUp() {}
-void CharCreateMessageUp() {}
-void CharCreateUp() {}
-void CharCreateWaitUp() {}
-void CharSelectDraw() {}
-void CharDeleteAskDraw() {}
-void CharCreateDraw() {}
-void CharClassPictureDraw() {}
 void ImeInit(HWND) {}
 void ImeInputLangChange(HWND) {}
 BOOL ImeIsComposing(HWND) { return FALSE; }
@@ -148,10 +132,9 @@ DWORD bBankOpened;
 WORD aSkillRaiseCost[kLearnedSkillRaiseSlots];
 WORD wRaiseCost1, wRaiseCost2, wRaiseCost3, wRaiseCost4;
 int bStatRaisable, bSkillRaisable;
-DWORD iTradeState, iTradePartnerState;
 int iTargetMode;
 BYTE byPickMode;
 int bDragItem, iDragWindow, iDragIndex = 99, iDropWindow, iDropIndex = 99;
-DWORD iShopListCount, iBasketTotal;
+DWORD iBasketTotal;
 char szPartyInviter[24], szGuildInviter[24], szTradeInviter[16];
 int iLabelMode;

@@ -51,6 +51,9 @@ void MousePlayMove(HWND hwnd);               // the hover, window and thumb drag
 void MousePlayWheel(HWND hwnd, int delta);   // zoom, use level, chat and window scrolling
 void MousePlayRButtonDown(HWND hwnd);        // descriptions, leaving target mode
 void MousePlayRButtonDblClk(HWND hwnd);      // shop view, player info, camera reset
+// The held left button's repeats in play: step is the repeat's size (0 when no repeat falls
+// on this tick), walkDue 1 when a walk repeat is due.
+void MousePlayHoldRepeat(int step, DWORD walkDue);
 
 extern DWORD bCtrlDown, bShiftDown; // 1 while CONTROL or SHIFT is held
 void KeyDown(HWND hwnd, WPARAM vk);

@@ -1,5 +1,6 @@
 // Stand-ins for the world calls whose real versions are not written yet (none are called yet).
 #include "world/world.h"
+#include "world/effect_presets.h"
 #include "world/follow_camera.h"
 #include "world/map_environment.h"
 
@@ -8,6 +9,12 @@ ActorTint aStatusTint[16];
 DWORD aTargetColor[kTargetColors];
 DWORD dwOutlineColor;
 // Particle-effect presets the actor update calls.
+// Cursor picking: nothing picked.
+int iCursorKind;
+int iPickedSlot = 0xFFFF;
+int iPickedId = 0xFFFF;
+float fPickCellX, fPickCellZ;
+int bCellHighlight;
 SpriteVertex aCellHighlightQuad[4];
 // The map environment's water and ambient emitters come with the water surfaces.
 int FrustumSphereTest(const float[3], float) { return 1; }
@@ -16,5 +23,3 @@ void MapAmbientUpdate() {}
 void MapWaterDraw() {}
 // The world stages of the play frame, until each is built.
 void CursorPick() {}
-int iPickedId = 0xFFFF;
-float fPickCellX, fPickCellZ;

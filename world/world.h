@@ -115,6 +115,22 @@ DWORD MapNamesGet(int map, const char** name, const char** file);
 #include "world/item_icon_grid.h"
 #include "world/projectile.h"
 
+// ---- Skill effects (world/skill_effect.h) and projectiles ----------------------------------
+// A skill the server reports: caster and target ids, skill and level, the ground point, the
+// area radius and count targets with the value shown on each (at most 24 are taken).
+void SkillEffectStart(WORD caster, WORD skill, WORD level, WORD x, WORD y, WORD radius, WORD count,
+                      const WORD* ids, const WORD* values);
+// A player leaving the world at that point: the log-out effect plays there.
+void LogOutEffectStart(float x, float y, float z);
+// ProjectileDesc and ProjectileLaunch: world/projectile.h.
+
+// ---- Cursor picking's results (placeholders in world/pending.cpp until it is built) ----------
+extern int iCursorKind; // 0 nothing, 2 monster, 3 player, 4 NPC, 5 own, 6 ground item, 7 cell
+extern int iPickedSlot; // the picked actor's or ground item's slot; 0xFFFF none
+extern int iPickedId;   // its server id
+extern float fPickCellX, fPickCellZ; // the ground cell under the cursor (world x and y)
+extern int bCellHighlight;           // 1: a walkable cell lies under the cursor
+
 // Actor motions and animation, the actor update and movement, the actor draw list.
 #include "world/actor_motion.h"
 #include "world/actor_update.h"

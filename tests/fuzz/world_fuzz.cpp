@@ -51,7 +51,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     iClientState = kStates[data[0] % (sizeof kStates / sizeof kStates[0])];
     // A map change in the batch puts the client into map loading for the rest of it.
     WorldMessageIn(data + 1, static_cast<int>(size - 1));
-    // What the batch left must hold: the own actor, when there is one, is a live record.
+    // What the batch left must hold: the own actor, when there is one, is a live record; every
+    // emotion is one of the set's, every cast target a slot or none, every queued hit pending.
     if (const ActorRecord* own = OwnActor()) {
         if (own->m_bUsed != 1) __builtin_trap();
     }
@@ -61,6 +62,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (g.m_bUsed != 1) continue;
         if (GroundItemSlotFind(g.m_wId) != s) __builtin_trap();
         if (!memchr(GroundItemName(g), 0, kItemBlockNameBytes)) __builtin_trap();
+    }
+    for (int slot = 1; slot < kActorSlots; ++slot) {
+        const ActorRecord* a = ActorAt(slot);
+        if (!a->m_bUsed) continue;
+        if (a->m_iEmotion < 0 || a->m_iEmotion > 24) __builtin_trap();
+        if (a->m_iCastKind != 0 && a->m_iCastTarget != kActorNone &&
+            (a->m_iCastTarget < 1 || a->m_iCastTarget >= kActorSlots))
+            __builtin_trap();
+        for (const HitQueueEntry& h : a->m_aHitQueue)
+            if (h.m_iDue < 0) __builtin_trap();
     }
     return 0;
 }
@@ -87,7 +98,42 @@ std::vector<std::string> FuzzSeeds() {
                               ActorsMoveModeMessage({{3001, 127, 130, 314, 1}, {500, 1, 1, 0, 0}}) +
                               ChatMessage(2, "Wanderer", 500, "hello there") +
                               ActorsLeaveMessage({3001, 9}) + Msg(kSmPing2) + Msg(kSmPong);
+    // The combat, skill and effect messages on the actors of the world.
+    const unsigned look[6] = {5, 1, 3, 0, 2, 4};
+    std::string combat = CombatMarkMessage();
+    for (unsigned kind : {1u, 2u, 3u, 4u, 7u, 9u, 10u, 16u, 21u, 22u, 23u, 12u})
+        combat += ActorEffectMessage(kind % 2 ? 3001 : 500, kind);
+    for (uint32_t kind : {1u, 5u, 6u, 2u})
+        combat += GroundEffectMessage(kind, 127.5f, 130.0f);
+    combat += HitEffectMessage({2, 0x0F, 3001, 1000, 33}) + HitEffectMessage({4, 0, 500, 3001, 7});
+    combat += AttackMessage({1000, 3001, 0, 1, 0x05, 12}) + AttackMessage({500, 3001, 1, 3, 0, 9}) +
+              AttackMessage({3001, 1000, 2, 0, 0, 0}) + AttackMessage({2001, 500, 0, 2, 0x10, 4});
+    combat += ActorMotionsMessage({{3001, 3}, {500, 4}, {1000, 10}, {9, 1}});
+    combat += TargetClearMessage();
+    CastBegin onMonster;
+    onMonster.caster = 1000, onMonster.kind = 2, onMonster.target = 3001, onMonster.progress = 1;
+    CastBegin onGround;
+    onGround.caster = 500, onGround.kind = 7, onGround.x = 128, onGround.y = 129, onGround.area = 4;
+    CastBegin onSelf;
+    onSelf.caster = 3001, onSelf.kind = 5, onSelf.progress = 5, onSelf.duration = 5;
+    combat += CastBeginMessage(onMonster) + CastBeginMessage(onGround) + CastBeginMessage(onSelf);
+    SkillEffect skill;
+    skill.caster = 1000, skill.skill = 21, skill.level = 2, skill.targets = {{3001, 40}, {500, 2}};
+    SkillEffect tooMany = skill;
+    tooMany.targets.assign(25, TargetValue{3001, 1});
+    combat += SkillEffectMessage(skill) + SkillEffectMessage(tooMany) + CastCancelMessage(500);
+    combat += ActorEmotionMessage(3001, 24) + ActorEmotionMessage(500, 25) + SystemSoundMessage();
+    combat += ActorLooksMessage(1000, look) + ActorDeathMessage(3001, 1) +
+              ActorDeathMessage(1000, 1) + ActorDeathMessage(1000, 0);
+    RangedAttack arrow;
+    arrow.shooter = 500, arrow.targets = {{3001, 12}, {1000, 3}};
+    RangedAttack thrown = arrow;
+    thrown.icon = 1, thrown.shooter = 3001, thrown.targets = {{500, 8}};
+    combat += RangedAttackMessage(arrow) + RangedAttackMessage(thrown) + Msg(kSmPing2);
     return {
+        Seed(STATE_MAP_WAIT, EnterWorldMessage(e) + world + combat), // refused outside play
+        Seed(STATE_PLAY, world + combat),
+        Seed(STATE_PLAY, world + MessageCut(combat, 3)),
         Seed(STATE_MAP_WAIT, parts),
         Seed(STATE_MAP_WAIT, EnterWorldMessage(e) + world),
         Seed(STATE_PLAY, world),

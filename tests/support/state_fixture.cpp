@@ -57,6 +57,9 @@ void StateGlobalsReset() {
     iTexDesktop = iTexLoginDialog = iTexAllClass = -1;
     iMouseX = iMouseY = 0;
     iSendQueueLen = 0;
+    iCreateBodyType = iCreateHead = iCreateHeadColor = iCreateOption = iCreateJob = 0;
+    iCreateBodySet = iCreateHelmet = iCreatePoints = iCreateHeldButton = 0;
+    bCreateReady = 0;
 }
 
 void StateTest::SetUp() {

@@ -498,11 +498,11 @@ TEST_F(PreGameInputTest, BoxButtonsOfBothPhasesAndNoHoldAfterARelease) {
     // Character screens: their handlers are theirs; the box handlers are these.
     struct Row {
         DWORD phase, state;
-        int button; // what a press on the box button records
+        int button; // what a press on the box button records (the creation wait has none)
     } rows[] = {
         {PHASE_LOGIN, STATE_LOGIN_MESSAGE, 1},           {PHASE_CHARACTER, STATE_CHAR_MESSAGE, 1},
         {PHASE_CHARACTER, STATE_CHAR_CREATE_MESSAGE, 1}, {PHASE_CHARACTER, STATE_CHAR_LIST_WAIT, 2},
-        {PHASE_CHARACTER, STATE_CHAR_CREATE_WAIT, 2},    {PHASE_LOGIN, STATE_LOGIN_SUBMIT, 0},
+        {PHASE_CHARACTER, STATE_CHAR_CREATE_WAIT, 0},    {PHASE_LOGIN, STATE_LOGIN_SUBMIT, 0},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.state);

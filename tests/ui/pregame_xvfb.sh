@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # The pre-game screens played by hand in the real SDL window under Xvfb: the demo data, the
 # test server on ports of its own, the client, then real keys and clicks through xdotool and
-# a screenshot of each step (ImageMagick's import) kept in the output folder.
+# a screenshot of each step (ImageMagick's import) kept in the output folder: the login, the
+# server list, the character screen, a character created in the empty slot, chosen and
+# started.
 #   pregame_xvfb.sh CLIENT DEMODATA TESTSERVER OUTPUT_DIR
 # Each step waits for what it needs to see (a state of the screen, a request at the test
 # server) with a time limit, so a slow build (the sanitizers) only takes longer.
@@ -121,6 +123,10 @@ pixel() {
 bright() { # name x y w h
   convert "$OUT/$1.png" -crop "$4x$5+$2+$3" +repage -colorspace gray -format "%[fx:int(255*maxima)]" info:
 }
+# How many pixels of a rectangle are bright (above 70 % grey): a glyph's strokes.
+lit() { # name x y w h
+  convert "$OUT/$1.png" -crop "$4x$5+$2+$3" +repage -colorspace gray -threshold 70% -format "%[fx:int(mean*w*h+0.5)]" info:
+}
 # Waits until the named check passes, taking a screenshot each try.
 await_shot() { # name seconds check...
   local name="$1" seconds="$2"
@@ -160,8 +166,10 @@ xdo mousemove 600 300
 # 1. The logo (once it has faded in), then the login dialog.
 logo_shown() { [ "$(bright logo 250 100 300 80)" -gt 60 ]; }
 await_shot logo 60 logo_shown
-# The dialog's fields are dark insets in a lighter panel; the account field has the caret.
-login_ready() { [ "$(bright login_dialog 280 370 240 40)" -gt 60 ] && [ "$(bright login_dialog 389 422 30 14)" -gt 100 ]; }
+# The dialog's fields are dark insets in a lighter panel. The boxes take text once the fade
+# is over, and only then does the account field show its caret: the underscore's strokes at
+# the bottom of the first cell with nothing above them (a rising mote would light both).
+login_ready() { [ "$(bright login_dialog 280 370 240 40)" -gt 60 ] && [ "$(lit login_dialog 389 430 6 6)" -ge 3 ] && [ "$(lit login_dialog 389 420 6 8)" -eq 0 ]; }
 await_shot login_dialog 120 login_ready
 
 # 2. The account typed into the box with the caret; the password box by a click, its
@@ -209,12 +217,43 @@ click 430 514
 char_screen() { server_saw "game client .*request 33, 4 bytes" && [ "$(pixel character_screen 271 450)" != "$(pixel server_list 271 450)" ]; }
 await_shot character_screen 90 char_screen
 server_saw "refused" && fail "the game server refused a request"
+
+# 5. Creation in the empty middle slot: its card, then start opens the creation screen.
+click 400 248
+click 514 424
+# The creation panel's class labels stand where the select screen has its slot cards.
+create_shown() { [ "$(pixel char_create_empty 250 279)" != "$(pixel character_screen 250 279)" ]; }
+await_shot char_create_empty 30 create_shown
+# 6. The second class option, the next head in its next colour, a point moved from the first
+#    stat to the third, and a typed name: the class picture and the figure show.
+click 250 279
+click 360 288
+click 331 264
+click 506 225
+click 584 258
+keys "Hero"
+create_chosen() { [ "$(pixel char_create 100 300)" != "$(pixel char_create_empty 100 300)" ] && [ "$(pixel char_create 331 300)" != "$(pixel char_create_empty 331 300)" ] && [ "$(bright char_create 327 403 30 14)" -gt 100 ]; }
+await_shot char_create 30 create_chosen
+# 7. RETURN creates: the request (97 bytes, which the strict server checks field by field),
+#    the wait, and the list again with the new character standing on the middle card.
+key Return
+created() { server_saw "game client .*request 32, 97 bytes" && [ "$(grep -c "game client .*request 33, 4 bytes" "$WORK/server.log")" -ge 2 ] && [ "$(pixel char_created 401 238)" != "$(pixel character_screen 401 238)" ]; }
+await_shot char_created 90 created
+server_saw "refused" && fail "the game server refused the creation"
+# 8. The new character chosen and started: the start request leaves at once and the client
+#    goes on to the loading state (the loading screens and the world are drawn by later
+#    states; the window keeps the last frame meanwhile).
+click 400 248
+click 514 424
+started() { server_saw "game client .*request 31, 5 bytes"; }
+await_shot char_started 30 started
+server_saw "refused" && fail "the game server refused the start"
 sleep 1
-kill -0 "$CLIENT_PID" 2>/dev/null || fail "the client ended on the character screen"
+kill -0 "$CLIENT_PID" 2>/dev/null || fail "the client ended after the start"
 cp "$WORK/server.log" "$OUT/server.log"
 grep -q "request 7, 34 bytes" "$OUT/server.log"
 # Nothing of the password reached a file: the logs, the settings store, the data folder.
 grep -rl "hunter2" "$OUT" "$WORK/client.log" "$WORK/config" "$WORK/demo" 2>/dev/null && fail "the password was written out"
 
-echo "pregame_xvfb: the login dialog, the typed account and password, the server list, the chosen server and the character screen; screenshots in $OUT"
+echo "pregame_xvfb: the login dialog, the typed account and password, the server list, the chosen server, the character screen, a character created and started; screenshots in $OUT"
 ls "$OUT"

@@ -170,6 +170,75 @@ unsigned U16At(const std::string& s, size_t at) {
     return static_cast<unsigned char>(s[at]) | (static_cast<unsigned char>(s[at + 1]) << 8);
 }
 
+uint32_t U32At(const std::string& s, size_t at) {
+    return ReadU32(s, at);
+}
+
+std::string PaddingProblem(const std::string& b, size_t from, size_t to, const char* what) {
+    for (size_t i = from; i < to; ++i)
+        if (b[i] != 0) return std::string(what) + " padding not 0";
+    return "";
+}
+
+std::string RangeProblem(const char* what, unsigned v, unsigned lo, unsigned hi) {
+    if (v >= lo && v <= hi) return "";
+    return std::string(what) + " " + std::to_string(v) + " outside " + std::to_string(lo) + " to " +
+           std::to_string(hi);
+}
+
+// The fields of a request of the right size that the client keeps within what they index.
+std::string GameRequestFieldProblem(uint32_t sub, const std::string& b) {
+    switch (sub) {
+    case 101: // walk
+        return PaddingProblem(b, 14, 16, "walk");
+    case 106: // NPC buy, sell and the personal shop's buy: some amount chosen
+    case 107:
+    case 149: {
+        const size_t n = U16At(b, 10);
+        for (size_t i = 0; i < n; ++i)
+            if (U16At(b, 14 + 4 * i) != 0) return "";
+        return "a shop list without any amount";
+    }
+    case 108: // use an item
+        return RangeProblem("inventory slot", U16At(b, 10), 0, 29);
+    case 112: { // use a skill
+        const unsigned kind = U16At(b, 10);
+        if (kind != 2 && kind != 3 && kind != 5 && kind != 6 && kind != 7)
+            return "skill target kind " + std::to_string(kind);
+        if (kind == 7 && U16At(b, 14) != 9999) return "a ground skill's target id is not 9999";
+        return "";
+    }
+    case 113: // raise a stat
+        return RangeProblem("stat", U16At(b, 10), 1, 4);
+    case 114: // raise a skill
+        return RangeProblem("learned-skill slot", U16At(b, 10), 0, 29);
+    case 115: // an emote
+        return RangeProblem("emote", U16At(b, 10), 0, 24);
+    case 125: // use an item on a target
+        if (U32At(b, 12) > 0xFFFF) return "target id beyond 16 bits";
+        return RangeProblem("inventory slot", U16At(b, 10), 0, 29);
+    case 129: { // the trade offer
+        std::string p = PaddingProblem(b, 42, 44, "trade offer");
+        return p.empty() ? PaddingProblem(b, 59, 60, "trade offer") : p;
+    }
+    case 132: // turn
+        return RangeProblem("facing", U16At(b, 10), 0, 6283);
+    case 138: // remove a friend
+        return PaddingProblem(b, 10, 12, "friend removal");
+    case 146: // open the personal shop: a slot 0..29 with a price, or 255 with none
+        for (size_t i = 0; i < 8; ++i) {
+            const unsigned slot = static_cast<unsigned char>(b[12 + i]);
+            const uint32_t price = U32At(b, 20 + 4 * i);
+            if (slot == 255 ? price != 0 : slot > 29 || price == 0)
+                return "shop row " + std::to_string(i) + ": slot " + std::to_string(slot) +
+                       " with price " + std::to_string(price);
+        }
+        return "";
+    default:
+        return "";
+    }
+}
+
 } // namespace
 
 size_t GameRequestSize(const std::string& plain) {
@@ -188,16 +257,30 @@ std::string GameRequestProblem(const Request& r) {
         return "sub-code " + std::to_string(sub) + " is no request of play";
     const size_t want = GameRequestSize(r.bytes);
     if (want == 0 || r.bytes.size() != want)
-        return "sub-code " + std::to_string(sub) + ": " +
-               SizeProblem(r, want == 0 ? 12 : want);
-    if (sub == kCmWalk && (r.bytes[14] != 0 || r.bytes[15] != 0)) return "walk padding not 0";
-    return "";
+        return "sub-code " + std::to_string(sub) + ": " + SizeProblem(r, want == 0 ? 12 : want);
+    return GameRequestFieldProblem(sub, r.bytes);
 }
 
 bool GameRequestNamesOwnId(uint32_t sub) {
     switch (sub) {
-    case 106: case 107: case 120: case 121: case 128: case 129: case 130: case 131: case 133:
-    case 135: case 136: case 137: case 141: case 142: case 143: case 145: case 147: case 149:
+    case 106:
+    case 107:
+    case 120:
+    case 121:
+    case 128:
+    case 129:
+    case 130:
+    case 131:
+    case 133:
+    case 135:
+    case 136:
+    case 137:
+    case 141:
+    case 142:
+    case 143:
+    case 145:
+    case 147:
+    case 149:
         return false;
     default:
         return GameRequestLayout(sub) >= 0;

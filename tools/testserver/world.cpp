@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <numbers>
@@ -141,6 +142,116 @@ std::string SkillListMessage(const std::vector<LearnedSkill>& skills, int64_t co
     return Msg(kSmSkillList, p);
 }
 
+std::string CombatMarkMessage() {
+    return Msg(kSmCombatMark);
+}
+
+std::string ActorEffectMessage(unsigned id, unsigned kind) {
+    return Msg(kSmActorEffect, U16(id) + U16(kind));
+}
+
+namespace {
+
+std::string F32(float v) {
+    uint32_t bits;
+    std::memcpy(&bits, &v, 4);
+    return U32(bits);
+}
+
+std::string TargetValues(const std::vector<TargetValue>& targets) {
+    std::string p;
+    for (const TargetValue& t : targets)
+        p += U16(t.id) + U16(t.value);
+    return p;
+}
+
+} // namespace
+
+std::string GroundEffectMessage(uint32_t kind, float x, float y) {
+    return Msg(kSmGroundEffect, U32(kind) + F32(x) + F32(y));
+}
+
+std::string HitEffectMessage(const HitEffect& h) {
+    return Msg(kSmHitEffect,
+               U16(h.kind) + U16(h.bits) + U16(h.id) + U16(h.attacker) + U16(0) + U16(h.value));
+}
+
+std::string AttackMessage(const Attack& a) {
+    return Msg(kSmAttack, U16(a.attacker) + U16(a.target) + U16(a.mode) + U16(a.result) +
+                              U16(a.flags) + U16(a.value));
+}
+
+std::string ActorMotionsMessage(const std::vector<Motion>& motions, int64_t countOverride) {
+    std::string p = U32(countOverride >= 0 ? static_cast<uint32_t>(countOverride)
+                                           : static_cast<uint32_t>(motions.size()));
+    for (const Motion& m : motions)
+        p += U16(m.id) + U16(m.motion);
+    return Msg(kSmActorMotions, p);
+}
+
+std::string TargetClearMessage() {
+    return Msg(kSmTargetClear);
+}
+
+std::string CastBeginMessage(const CastBegin& c) {
+    return Msg(kSmCastBegin, U16(c.caster) + U16(c.area) + U8(c.kind) + U8(c.colour) +
+                                 U16(c.target) + U16(c.x) + U16(c.y) + U16(c.progress) +
+                                 U16(c.duration));
+}
+
+std::string SkillEffectMessage(const SkillEffect& e) {
+    const unsigned n = e.countOverride >= 0 ? static_cast<unsigned>(e.countOverride)
+                                            : static_cast<unsigned>(e.targets.size());
+    return Msg(kSmSkillEffect, U16(e.caster) + U16(e.skill) + U8(e.level) + U8(n) + U16(e.x) +
+                                   U16(e.y) + U16(e.radius) + TargetValues(e.targets));
+}
+
+std::string CastCancelMessage(unsigned caster) {
+    return Msg(kSmCastCancel, U16(caster) + U16(0));
+}
+
+std::string ActorEmotionMessage(unsigned id, unsigned emotion) {
+    return Msg(kSmActorEmotion, U16(id) + U8(emotion) + U8(0));
+}
+
+std::string SystemSoundMessage() {
+    return Msg(kSmSystemSound);
+}
+
+std::string ActorLooksMessage(unsigned id, const unsigned look[6]) {
+    std::string p = U16(id);
+    for (int i = 0; i < 6; ++i)
+        p += U8(look[i]);
+    return Msg(kSmActorLooks, p);
+}
+
+std::string ActorDeathMessage(unsigned id, unsigned flag) {
+    return Msg(kSmActorDeath, U16(id) + U16(flag));
+}
+
+std::string RangedAttackMessage(const RangedAttack& r) {
+    const unsigned n = r.countOverride >= 0 ? static_cast<unsigned>(r.countOverride)
+                                            : static_cast<unsigned>(r.targets.size());
+    const std::string desc = U8(r.icon) + U8(r.hitKind) + U8(r.showHits) + U8(0) + U16(r.fxFlags) +
+                             U16(0) + U16(r.itemIcon) + U16(r.size);
+    return Msg(kSmRangedAttack, U16(r.shooter) + U16(n) + desc + TargetValues(r.targets));
+}
+
+std::string ActorsHpMessage(const std::vector<ActorHp>& entries) {
+    std::string p = U32(static_cast<uint32_t>(entries.size()));
+    for (const ActorHp& e : entries)
+        p += U16(e.id) + U16(e.hp) + U16(e.hpMax) + U16(0);
+    return Msg(kSmActorsHp, p);
+}
+
+std::string MessageCut(const std::string& message, size_t bytes) {
+    return message.substr(0, message.size() > bytes ? message.size() - bytes : 0);
+}
+
+std::string MessageGrown(const std::string& message, const std::string& extra) {
+    return message + extra;
+}
+
 namespace {
 
 std::string ItemListPayload(const std::vector<ItemEntry>& items, unsigned flag) {
@@ -218,7 +329,41 @@ std::vector<InGameMessage> BatchSplit(const std::string& batch) {
             break;
         case kSmMapChange:
         case kSmActorTeam:
+        case kSmActorEffect:
+        case kSmCastCancel:
+        case kSmActorEmotion:
+        case kSmActorDeath:
             size = 4;
+            break;
+        case kSmCombatMark:
+        case kSmTargetClear:
+        case kSmSystemSound:
+            size = 0;
+            break;
+        case kSmGroundEffect:
+        case kSmHitEffect:
+        case kSmAttack:
+            size = 12;
+            break;
+        case kSmCastBegin:
+            size = 16;
+            break;
+        case kSmActorLooks:
+            size = 8;
+            break;
+        case kSmActorMotions:
+            size = 4 + 4 * u32(at);
+            break;
+        case kSmActorsHp:
+            size = 4 + 8 * u32(at);
+            break;
+        case kSmSkillEffect:
+            size = at + 6 <= batch.size()
+                       ? 12 + 4 * static_cast<size_t>(static_cast<unsigned char>(batch[at + 5]))
+                       : SIZE_MAX;
+            break;
+        case kSmRangedAttack:
+            size = 16 + 4 * u16(at + 2);
             break;
         case kSmEquipment:
         case kSmInventory:
@@ -274,6 +419,19 @@ constexpr int kAwaySteps = 6;      // and comes back this many steps later
 constexpr int kKeepAliveEvery = 20;
 constexpr int kWanderReach = 6; // monsters stay within this many cells of their home
 constexpr unsigned kOtherTeam = 2;
+// The fights: monsters' HP, the blows both ways, how long a corpse lies and a skill's cast.
+constexpr unsigned kMonsterHp = 40;
+constexpr unsigned kOwnHp = 120, kOwnHpMax = 150;     // as the entry tells them
+constexpr unsigned kBlowMin = 8, kBlowSpread = 8;     // the own blow: 8 to 15
+constexpr unsigned kStrikeMin = 2, kStrikeSpread = 4; // a monster's: 2 to 5
+constexpr unsigned kSkillMin = 12, kSkillSpread = 10; // a skill's: 12 to 21
+constexpr int kStrikeEvery = 2;                       // steps between a monster's blows
+constexpr int kCorpseSteps = 4;
+constexpr unsigned kCastTime = 5; // 100 ms units
+constexpr unsigned kGroundSkillReach = 3;
+constexpr unsigned kMotionHurt = 3;
+constexpr unsigned kCastOnMonster = 2, kCastOnGround = 7;
+constexpr unsigned kEffectHeal = 2; // the green rise of an item used
 
 constexpr unsigned kLoop[4][2] = {{122, 122}, {134, 122}, {134, 134}, {122, 134}};
 const char* const kOtherLines[] = {"Fine weather for a walk.", "Has anyone seen my rabbit?",
@@ -301,6 +459,18 @@ struct Monster {
     int busyUntil = 0;
     bool gone = false;
     int backAt = 0;
+    unsigned hp = kMonsterHp;
+    bool aggro = false; // it was attacked and strikes back
+    int deathAt = -1;   // the step its death is told, once its HP ran out
+    bool dead = false;
+    int leaveAt = 0; // a dead monster leaves the map at this step
+};
+
+// A skill the own character is casting: what it is and where it goes.
+struct Cast {
+    bool active = false;
+    unsigned skill = 0, level = 0, kind = 0, target = 0, x = 0, z = 0;
+    int due = 0; // the step it is released
 };
 
 enum class Phase { kLobby, kEntering, kInWorld, kChanging };
@@ -318,6 +488,9 @@ struct World {
     int otherBusyUntil = 0;
     bool otherTurned = false; // it has turned at its corner and walks on with the next step
     Monster monsters[4];
+    unsigned ownHp = kOwnHp;
+    bool ownDead = false;
+    Cast cast;
     int line = 0;
     bool firstBatch = true; // the malformed batches break the first world batch only
 };
@@ -420,7 +593,134 @@ MonsterAppear MonsterOf(const World& w, int i) {
     m.z = m.toZ = w.monsters[i].z;
     m.level = 2 + static_cast<unsigned>(i);
     m.facing = 157 * static_cast<unsigned>(i);
+    m.hp = w.monsters[i].hp;
+    m.hpMax = kMonsterHp;
     return m;
+}
+
+int MonsterIndex(unsigned id) {
+    for (int i = 0; i < 4; ++i)
+        if (kDemoMonsterIds[i] == id) return i;
+    return -1;
+}
+
+// A blow of value on monster i: its HP, its hurt motion and, once the HP has run out, its death
+// with the next step; it strikes back from now on.
+std::string MonsterHurt(World& w, int i, unsigned value) {
+    Monster& m = w.monsters[i];
+    const unsigned id = kDemoMonsterIds[i];
+    m.hp = m.hp > value ? m.hp - value : 0;
+    m.aggro = true;
+    if (m.hp == 0 && m.deathAt < 0) m.deathAt = w.step + 1;
+    return ActorsHpMessage({{id, m.hp, kMonsterHp}}) + ActorMotionsMessage({{id, kMotionHurt}});
+}
+
+bool MonsterFightable(const Monster& m) {
+    return !m.gone && !m.dead && m.hp > 0;
+}
+
+// The own character attacks: the blow with its number lands on the monster.
+std::string AttackBytes(World& w, unsigned target) {
+    const int i = MonsterIndex(target);
+    if (i < 0 || w.ownDead || !MonsterFightable(w.monsters[i])) return "";
+    const unsigned value = kBlowMin + Random(w) % kBlowSpread;
+    return CombatMarkMessage() + AttackMessage({w.ownId, target, 0, 1, 0, value}) +
+           MonsterHurt(w, i, value);
+}
+
+// A skill: the cast now, its release with the next step.
+std::string CastBytes(World& w, const std::string& b) {
+    auto u16 = [&](size_t at) {
+        return static_cast<unsigned>(static_cast<unsigned char>(b[at]) |
+                                     (static_cast<unsigned char>(b[at + 1]) << 8));
+    };
+    if (w.ownDead) return "";
+    Cast c;
+    c.active = true;
+    c.kind = u16(10);
+    c.level = static_cast<unsigned char>(b[12]);
+    c.skill = static_cast<unsigned char>(b[13]);
+    c.target = u16(14);
+    c.x = u16(16);
+    c.z = u16(18);
+    c.due = w.step + 1;
+    w.cast = c;
+    CastBegin begin;
+    begin.caster = w.ownId;
+    begin.kind = c.kind;
+    begin.colour = c.skill % 12;
+    begin.target = c.target;
+    begin.x = c.x;
+    begin.y = c.z;
+    begin.area = c.kind == kCastOnGround ? kGroundSkillReach : 0;
+    begin.duration = kCastTime;
+    return CombatMarkMessage() + CastBeginMessage(begin);
+}
+
+// The skill released: its effect with the values on the monsters it reaches.
+std::string CastReleaseBytes(World& w) {
+    const Cast c = w.cast;
+    w.cast = Cast{};
+    SkillEffect e;
+    e.caster = w.ownId;
+    e.skill = c.skill;
+    e.level = c.level;
+    e.x = c.x;
+    e.y = c.z;
+    std::string hurt;
+    for (int i = 0; i < 4; ++i) {
+        const Monster& m = w.monsters[i];
+        if (!MonsterFightable(m)) continue;
+        const bool hit = c.kind == kCastOnMonster ? kDemoMonsterIds[i] == c.target
+                         : c.kind == kCastOnGround
+                             ? Distance(m.x, m.z, c.x, c.z) <= kGroundSkillReach
+                             : false;
+        if (!hit) continue;
+        const unsigned value = kSkillMin + Random(w) % kSkillSpread;
+        e.targets.push_back({kDemoMonsterIds[i], value});
+        hurt += MonsterHurt(w, i, value);
+    }
+    if (c.kind == kCastOnGround) e.radius = kGroundSkillReach;
+    if (e.targets.empty()) e.targets.push_back({c.kind == kCastOnMonster ? c.target : w.ownId, 0});
+    return SkillEffectMessage(e) + hurt;
+}
+
+// What the fights add to a step: deaths told, corpses gone, monsters striking back, a cast
+// released.
+std::string FightStepBytes(World& w) {
+    std::string b;
+    if (w.cast.active && w.step >= w.cast.due) b += CastReleaseBytes(w);
+    for (int i = 0; i < 4; ++i) {
+        Monster& m = w.monsters[i];
+        const unsigned id = kDemoMonsterIds[i];
+        if (m.gone) continue;
+        if (!m.dead && m.deathAt >= 0 && w.step >= m.deathAt) {
+            b += ActorDeathMessage(id, 1);
+            m.dead = true;
+            m.aggro = false;
+            m.leaveAt = w.step + kCorpseSteps;
+            continue;
+        }
+        if (m.dead) {
+            if (w.step < m.leaveAt) continue;
+            b += ActorsLeaveMessage({id});
+            m.gone = true;
+            m.backAt = w.step + kAwaySteps;
+            continue;
+        }
+        if (!m.aggro || w.ownDead || w.step % kStrikeEvery != 0) continue;
+        const unsigned value = kStrikeMin + Random(w) % kStrikeSpread;
+        w.ownHp = w.ownHp > value ? w.ownHp - value : 0;
+        b += AttackMessage({id, w.ownId, 0, 1, 0, value}) +
+             ActorsHpMessage({{w.ownId, w.ownHp, kOwnHpMax}});
+        if (w.ownHp == 0) {
+            b += ActorDeathMessage(w.ownId, 1);
+            w.ownDead = true;
+            for (Monster& other : w.monsters)
+                other.aggro = false;
+        }
+    }
+    return b;
 }
 
 // What the world sends once the client has its world data: the people and monsters of the
@@ -481,7 +781,8 @@ std::string MapChangeBytes(World& w, unsigned map) {
 std::string StepBytes(const WorldServer& ws, World& w) {
     ++w.step;
     std::vector<Move> moves;
-    std::string rest;
+    // The fights first: a cast begun is released where its targets stood.
+    std::string rest = FightStepBytes(w);
     std::string turns;
     if (w.step >= w.otherBusyUntil && !w.otherTurned) {
         // At a corner it stops and turns toward the next one, and walks on a step later.
@@ -513,6 +814,7 @@ std::string StepBytes(const WorldServer& ws, World& w) {
             rest += MonsterAppearMessage(MonsterOf(w, i));
             continue;
         }
+        if (m.aggro || m.dead || m.deathAt >= 0) continue; // a monster in a fight stays
         if (w.step < m.busyUntil || Random(w) % 3 != 0) continue;
         const int reach = 2 * kWanderReach + 1;
         const int tx = static_cast<int>(kMonsterKinds[i].homeX) +
@@ -532,7 +834,7 @@ std::string StepBytes(const WorldServer& ws, World& w) {
     if (w.step % kLeaveEvery == kLeaveAt) {
         Monster& m = w.monsters[(w.step / kLeaveEvery) % 4];
         const unsigned id = kDemoMonsterIds[(w.step / kLeaveEvery) % 4];
-        if (!m.gone) {
+        if (!m.gone && !m.aggro && !m.dead && m.deathAt < 0) { // a fight holds it here
             rest += ActorsLeaveMessage({id});
             m.gone = true;
             m.backAt = w.step + kAwaySteps;
@@ -598,6 +900,27 @@ bool PlayRequest(const WorldServer& ws, World& w, const Request& r, std::vector<
         *out = BatchAction(ChatMessage(0, c.name, w.ownId, r.bytes.substr(12)));
         break;
     }
+    case kCmAttack:
+        *out = BatchAction(AttackBytes(w, U16Of(r.bytes, 10)));
+        break;
+    case kCmUseSkill:
+        *out = BatchAction(CastBytes(w, r.bytes));
+        break;
+    case kCmEmote:
+        if (U16Of(r.bytes, 10) >= 1)
+            *out = BatchAction(ActorEmotionMessage(w.ownId, U16Of(r.bytes, 10)));
+        break;
+    case kCmUseItem:
+        *out = BatchAction(ActorEffectMessage(w.ownId, kEffectHeal));
+        break;
+    case kCmRevive:
+        if (w.ownDead) {
+            w.ownDead = false;
+            w.ownHp = kOwnHpMax / 2;
+            *out = BatchAction(ActorDeathMessage(w.ownId, 0) +
+                               ActorsHpMessage({{w.ownId, w.ownHp, kOwnHpMax}}));
+        }
+        break;
     default:
         break; // recorded only
     }

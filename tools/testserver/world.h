@@ -33,6 +33,22 @@ enum : uint32_t {
     kSmActorsMoveMode = 222, // 4 + 12n
     kSmActorPlace = 223,     // 8
     kSmMapChange = 224,      // 4
+    kSmCombatMark = 202,     // 0
+    kSmActorEffect = 230,    // 4
+    kSmGroundEffect = 231,   // 12
+    kSmHitEffect = 232,      // 12
+    kSmAttack = 233,         // 12
+    kSmActorMotions = 234,   // 4 + 4n
+    kSmTargetClear = 235,    // 0
+    kSmCastBegin = 236,      // 16
+    kSmSkillEffect = 237,    // 12 + 4n, n a u8 at offset 5
+    kSmCastCancel = 238,     // 4
+    kSmActorEmotion = 239,   // 4
+    kSmSystemSound = 240,    // 0
+    kSmActorLooks = 241,     // 8
+    kSmActorDeath = 242,     // 4
+    kSmActorsHp = 254,       // 4 + 8n
+    kSmRangedAttack = 284,   // 16 + 4n, n a u16 at offset 2
     kSmSkillList = 246,      // 4 + 8n
     kSmEquipment = 265,      // 4 + 12n
     kSmInventory = 266,      // 4 + 12n
@@ -152,21 +168,87 @@ struct ItemEntry {
 std::string EquipmentMessage(const std::vector<ItemEntry>& items, unsigned flag = 0);
 std::string InventoryMessage(const std::vector<ItemEntry>& items, unsigned flag = 0);
 
+// ---- Combat, skills and effects ----------------------------------------------------------
+std::string CombatMarkMessage();
+std::string ActorEffectMessage(unsigned id, unsigned kind);
+std::string GroundEffectMessage(uint32_t kind, float x, float y);
+struct HitEffect {
+    unsigned kind = 2, bits = 0, id = 0, attacker = 0, value = 0;
+};
+std::string HitEffectMessage(const HitEffect& h);
+struct Attack {
+    unsigned attacker = 0, target = 0;
+    unsigned mode = 0;   // 0 a blow, 1 with a burst, 2 lands 15 ticks later
+    unsigned result = 1; // 0 miss, 1 hit, 2 second kind, 3 gold
+    unsigned flags = 0;  // hit-effect bits
+    unsigned value = 0;  // the number shown
+};
+std::string AttackMessage(const Attack& a);
+struct Motion {
+    unsigned id, motion;
+};
+std::string ActorMotionsMessage(const std::vector<Motion>& motions, int64_t countOverride = -1);
+std::string TargetClearMessage();
+struct CastBegin {
+    unsigned caster = 0, area = 0;
+    unsigned kind = 5;   // 5 on itself, 2 or 3 on an actor, 7 on a ground point
+    unsigned colour = 0; // the colour class 0..11
+    unsigned target = 0, x = 0, y = 0;
+    unsigned progress = 0, duration = 5; // 100 ms units
+};
+std::string CastBeginMessage(const CastBegin& c);
+struct TargetValue {
+    unsigned id, value;
+};
+struct SkillEffect {
+    unsigned caster = 0, skill = 1, level = 1, x = 0, y = 0, radius = 0;
+    std::vector<TargetValue> targets;
+    int countOverride = -1; // sent in place of the number of targets (0..255)
+};
+std::string SkillEffectMessage(const SkillEffect& e);
+std::string CastCancelMessage(unsigned caster);
+std::string ActorEmotionMessage(unsigned id, unsigned emotion);
+std::string SystemSoundMessage();
+std::string ActorLooksMessage(unsigned id, const unsigned look[6]);
+std::string ActorDeathMessage(unsigned id, unsigned flag); // 1 dead, anything else alive
+struct RangedAttack {
+    unsigned shooter = 0;
+    unsigned icon = 0; // 0 an arrow, otherwise a thrown item
+    unsigned hitKind = 1, showHits = 1, fxFlags = 0, itemIcon = 0, size = 1;
+    std::vector<TargetValue> targets;
+    int countOverride = -1; // sent in place of the number of targets
+};
+std::string RangedAttackMessage(const RangedAttack& r);
+struct ActorHp {
+    unsigned id, hp, hpMax;
+};
+std::string ActorsHpMessage(const std::vector<ActorHp>& entries);
+// The variants of a message for the client's checks: cut short by bytes (it no longer fits
+// the batch), or with bytes appended (read as what follows it).
+std::string MessageCut(const std::string& message, size_t bytes);
+std::string MessageGrown(const std::string& message, const std::string& extra);
+
 // ---- Requests of play ------------------------------------------------------------------------
 // Every request of play: u32 50 (the class), u32 sub-code 100 to 150, then its body.
 constexpr uint32_t kGameRequestClass = 50;
 enum : uint32_t {
-    kCmChat = 100,  // 12 + len: u16 own id, u16 len, the text
-    kCmWalk = 101,  // 16: u16 own id, u16 cell x, u16 cell z, 2 bytes padding
-    kCmTurn = 132,  // 12: u16 own id, u16 facing x 1000
-    kCmEmote = 115, // 12: u16 own id, u16 emote
+    kCmChat = 100,     // 12 + len: u16 own id, u16 len, the text
+    kCmWalk = 101,     // 16: u16 own id, u16 cell x, u16 cell z, 2 bytes padding
+    kCmAttack = 102,   // 12: u16 own id, u16 target id
+    kCmUseItem = 108,  // 12: u16 own id, u16 inventory slot
+    kCmUseSkill = 112, // 20: own id, target kind, u8 level, u8 skill, target id, cell x, z
+    kCmTurn = 132,     // 12: u16 own id, u16 facing x 1000
+    kCmRevive = 133,   // 8
+    kCmEmote = 115,    // 12: u16 own id, u16 emote
 };
 // The size of the request of play at the front of plain: its fixed size, or the size its
 // length or count gives; 0 while too few bytes have come to tell; SIZE_MAX for a sub-code the
 // client never sends.
 size_t GameRequestSize(const std::string& plain);
 // What breaks the layout of a request of play ("" when it is sound): its sub-code, its size,
-// its padding.
+// its padding, and the fields the client is to keep within their tables (an inventory or a
+// learned-skill slot below 30, a stat 1 to 4, an emote below 25, a target kind the skill
+// request knows, the ground's target id 9999 and a shop row's slot and price).
 std::string GameRequestProblem(const Request& r);
 // Whether the request carries the own id (u16 at offset 8, or u32 for sub-codes 109 and 146).
 bool GameRequestNamesOwnId(uint32_t sub);

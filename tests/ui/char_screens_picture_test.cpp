@@ -1,0 +1,174 @@
+// The character screens as the player sees them, from the demo's own data: its message lines,
+// its login atlas, class pictures and character sets, and the test server's demo slots. The
+// frames are drawn by the real pre-game frame on the software device after the screens' own
+// clicks (pictures: ORVANE_UI_PNG_DIR, else the test's scratch folder).
+#include "engine/engine.h"
+#include "engine/text_renderer.h"
+#include "engine/texture_cache.h"
+#include "net/lobby.h"
+#include "net/net.h"
+#include "platform/testing.h"
+#include "shell/message.h"
+#include "shell/shell.h"
+#include "shell/state.h"
+#include "tests/support/d3d_fixture.h"
+#include "tests/support/fixtures.h"
+#include "tests/support/png_writer.h"
+#include "tests/support/registry_fixture.h"
+#include "tests/support/state_fixture.h"
+#include "tests/support/window_recorder.h"
+#include "tests/support/world_fixture.h"
+#include "tools/demodata/demodata.h"
+#include "tools/testserver/server.h"
+#include "ui/edit_box.h"
+#include "ui/interface_sprites.h"
+#include "ui/lobby.h"
+#include "ui/ui.h"
+#include "world/sprite_set.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+class CharScreensPictureTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        TestPlatformReset();
+        TestClockManual(true);
+        ASSERT_TRUE(DemoDataWrite(dir_.path().c_str())) << DemoDataError();
+        dir_.Enter();
+        ASSERT_EQ(ConfigLoad(), 1u);
+        ASSERT_EQ(NetBuffersAlloc(), 1u);
+        StateGlobalsReset();
+        SpriteSetTablesReset();
+        window_ = RecorderWindowCreate("CharScreensPicture");
+        hMainWnd = window_;
+        const char* env = getenv("ORVANE_UI_PNG_DIR");
+        out_ = env && *env ? env : dir_.path();
+
+        ASSERT_TRUE(screen_.Make(800, 600, D3DFMT_X8R8G8B8, true));
+        lpDev = screen_.dev;
+        pTextureCache = TextureCacheCreate(lpDev);
+        ASSERT_NE(pTextureCache, nullptr);
+        ASSERT_EQ(InterfaceSpritesCreate(), 1u);
+        iTexMouse = TextureCacheLoad("Texture\\Mouse.txb", D3DFMT_A1R5G5B5, TEXGROUP_RUN);
+        hFontSmall = Font(12, 6);
+        hFontLarge = Font(20, 10);
+        iCharWidth = 6, iCharHeight = 12, iCharWidthLarge = 10, iCharHeightLarge = 20;
+        dwTextColorB = 0xFAFAFA;
+        dwEdgeColor = 0x143228;
+        pTextRenderer = TextRendererCreate(lpDev);
+        ASSERT_NE(pTextRenderer, nullptr);
+        ASSERT_EQ(TextRendererInit(pTextRenderer), 1u);
+        LoginScreenSetUp(true);
+        ASSERT_GE(iTexAllClass, 0);
+
+        // The demo's slots as the game server sends them, and their sets as the list loads
+        // them.
+        std::string list;
+        for (const testserver::CharacterSlot& s : testserver::DemoCharacterSlots())
+            list += testserver::CharacterRecordBytes(s);
+        ASSERT_EQ(list.size(), sizeof aCharacterSlots);
+        memcpy(aCharacterSlots, list.data(), sizeof aCharacterSlots);
+        for (const CharacterRecord& c : aCharacterSlots) {
+            if (!c.m_bySex) continue;
+            BodySpriteSetLoad(c.m_byBodyModel);
+            HeadSpriteSetLoad(c.m_byHeadModel);
+        }
+        HelmetSpriteSetLoad();
+        iClientPhase = PHASE_CHARACTER;
+        bCursorShown = 1;
+    }
+    void TearDown() override {
+        TextRendererDelete(pTextRenderer);
+        pTextRenderer = nullptr;
+        for (HFONT* f : {&hFontSmall, &hFontLarge}) {
+            DeleteObject(*f);
+            *f = nullptr;
+        }
+        SpriteSetTablesReset();
+        InterfaceSpritesDelete();
+        TextureCacheDelete(pTextureCache);
+        pTextureCache = nullptr;
+        iTexMouse = -1;
+        lpDev = nullptr;
+        screen_.Free();
+        StateGlobalsReset();
+        NetBuffersFree();
+        MessageTableFree();
+        TestQueueClear();
+        TestPlatformReset();
+        TestClockManual(false);
+        hMainWnd = nullptr;
+    }
+    static HFONT Font(int height, int width) {
+        return CreateFontA(height, width, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET,
+                           OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, FIXED_PITCH,
+                           nullptr);
+    }
+    void Click(int x, int y) {
+        MouseLButtonDown(window_, MAKELPARAM(x, y));
+        MouseLButtonUp(window_, MAKELPARAM(x, y));
+    }
+    // One frame with the cursor where the player would leave it; saved by name.
+    std::vector<DWORD> Picture(const char* name, int mouseX, int mouseY) {
+        iMouseX = mouseX, iMouseY = mouseY;
+        LobbyFrameRender();
+        std::vector<DWORD> px = screen_.Pixels();
+        const std::string path = out_ + "/" + name;
+        PngWriteXrgb(path, px, 800, 600);
+        printf("character screen picture: %s\n", path.c_str());
+        return px;
+    }
+    static DWORD At(const std::vector<DWORD>& px, int x, int y) {
+        return px[static_cast<size_t>(y) * 800 + x] & 0xFFFFFF;
+    }
+
+    RegistryScratch registry_;
+    ScratchDir dir_;
+    HWND window_ = nullptr;
+    D3DTestDevice screen_;
+    std::string out_;
+};
+
+TEST_F(CharScreensPictureTest, SelectDeleteAndCreate) {
+    // The select screen with "Demo" chosen: its texts, the marker, both figures.
+    iClientState = STATE_CHAR_SELECT;
+    Click(290, 248);
+    std::vector<DWORD> select = Picture("char_select.png", 700, 540);
+    // The figures stand on their cards: something is drawn where the empty card has nothing.
+    EXPECT_NE(At(select, 291, 238), At(select, 401, 238));
+    EXPECT_NE(At(select, 511, 238), At(select, 401, 238));
+
+    // The delete question over the chosen character.
+    Click(565, 400);
+    ASSERT_EQ(iClientState, static_cast<DWORD>(STATE_CHAR_DELETE_ASK));
+    Picture("char_delete.png", 430, 514);
+    Click(480, 514); // no
+
+    // Creation in the empty slot: the second option (Warrior on body 3), the second head in
+    // colour 1, a point moved, a name typed.
+    Click(400, 248);
+    Click(514, 424);
+    ASSERT_EQ(iClientState, static_cast<DWORD>(STATE_CHAR_CREATE));
+    Picture("char_create_empty.png", 700, 540);
+    Click(250, 279);
+    Click(360, 288);
+    Click(331, 264);
+    Click(506, 225);
+    Click(584, 258);
+    for (const char* c = "Hero"; *c; ++c)
+        KeyChar(window_, static_cast<BYTE>(*c));
+    ASSERT_EQ(iCreateJob, 3);
+    ASSERT_EQ(bCreateReady, 1u);
+    std::vector<DWORD> create = Picture("char_create.png", 504, 408);
+    EXPECT_NE(At(create, 331, 320), At(select, 331, 320)) << "the figure";
+    EXPECT_NE(At(create, 100, 300), At(select, 100, 300)) << "the class picture";
+}
+
+} // namespace
