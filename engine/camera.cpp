@@ -173,23 +173,31 @@ void CameraBuildFrustum() {
     }
 }
 
+void CameraRayThrough(const D3DXMATRIX* viewInverse, const D3DXMATRIX* projection, float width,
+                      float height, float x, float y, D3DXVECTOR3* origin, D3DXVECTOR3* direction) {
+    const float w = width >= 1.0f ? width : 1.0f;
+    const float h = height >= 1.0f ? height : 1.0f;
+    const D3DXMATRIX& inv = *viewInverse;
+    const D3DXMATRIX& proj = *projection;
+    const float px = proj._11 != 0.0f ? (2.0f * x / w - 1.0f) / proj._11 : 0.0f;
+    const float py = proj._22 != 0.0f ? -(2.0f * y / h - 1.0f) / proj._22 : 0.0f;
+    // The view-space direction (px, py, -1) turned into the world by the inverse view.
+    *direction =
+        D3DXVECTOR3(px * inv._11 + py * inv._21 - inv._31, px * inv._12 + py * inv._22 - inv._32,
+                    px * inv._13 + py * inv._23 - inv._33);
+    *origin = D3DXVECTOR3(inv._41, inv._42, inv._43);
+}
+
 void CameraScreenToWorld(float x, float y, float distance, D3DXVECTOR3* out) {
     Camera* c = pCamera;
     if (!c) {
         *out = D3DXVECTOR3(0, 0, 0);
         return;
     }
-    const float width = static_cast<float>(std::max<DWORD>(c->m_Viewport.Width, 1));
-    const float height = static_cast<float>(std::max<DWORD>(c->m_Viewport.Height, 1));
-    const D3DXMATRIX& inv = c->m_matViewInv;
-    const D3DXMATRIX& proj = c->m_matProj;
-    const float px = proj._11 != 0.0f ? (2.0f * x / width - 1.0f) / proj._11 : 0.0f;
-    const float py = proj._22 != 0.0f ? -(2.0f * y / height - 1.0f) / proj._22 : 0.0f;
-    // The view-space direction (px, py, -1) turned into the world by the inverse view.
-    const float dx = px * inv._11 + py * inv._21 - inv._31;
-    const float dy = px * inv._12 + py * inv._22 - inv._32;
-    const float dz = px * inv._13 + py * inv._23 - inv._33;
-    *out = D3DXVECTOR3(inv._41 + distance * dx, inv._42 + distance * dy, inv._43 + distance * dz);
+    D3DXVECTOR3 eye, d;
+    CameraRayThrough(&c->m_matViewInv, &c->m_matProj, static_cast<float>(c->m_Viewport.Width),
+                     static_cast<float>(c->m_Viewport.Height), x, y, &eye, &d);
+    *out = D3DXVECTOR3(eye.x + distance * d.x, eye.y + distance * d.y, eye.z + distance * d.z);
 }
 
 void CameraWorldToScreen(const D3DXVECTOR3* point, float* x, float* y) {

@@ -61,6 +61,12 @@ void CameraBuildFrustum(); // the side planes of world x view x projection into 
 // the ray is not normalised, so distance counts along the view's -z. The origin without a
 // camera.
 void CameraScreenToWorld(float x, float y, float distance, D3DXVECTOR3* out);
+// The same ray for any inverse view and projection over a width x height view: the eye (the
+// inverse view's translation) and the direction, not normalised, through pixel (x, y), with x
+// taken as x / width (a width below 1 counts as 1). The cursor picking and the cursor's
+// sparkle both go through it, so that a sparkle lands where the pick ray points.
+void CameraRayThrough(const D3DXMATRIX* viewInverse, const D3DXMATRIX* projection, float width,
+                      float height, float x, float y, D3DXVECTOR3* origin, D3DXVECTOR3* direction);
 // The back-buffer position of a world point. Always finite and within +-kScreenCoordLimit, so
 // that callers may truncate it to whole pixels even for points at or behind the eye; (0, 0)
 // without a camera.

@@ -2,8 +2,5 @@
 #include "net/net.h"
 
 // What the request builders read of the mouse input and the windows, until those define it.
-int iTalkNpcId;
-int iTargetSlot = -1;
-int iTargetKind;
 int iMoveKind, iMoveFromWindow, iMoveFromSlot, iMoveToWindow, iMoveToSlot;
 int iMoveMaxCount, iMoveCount;

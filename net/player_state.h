@@ -37,6 +37,12 @@ constexpr int kAmmoSlot = 9; // the equipment slot that holds ammunition
 extern ItemSlotRecord aInventory[kInventorySlots];
 extern ItemSlotRecord aEquipment[kEquipmentSlots];
 
+// ---- The bank ------------------------------------------------------------------------------
+constexpr int kBankSlots = 50;
+extern ItemSlotRecord aBank[kBankSlots];
+extern int32_t aBankOrder[kBankSlots]; // the used bank slots in slot order
+extern WORD wBankCount;                // used bank slots
+
 // ---- Learned skills ----------------------------------------------------------------------
 // One learned skill, the same 8 bytes in memory and on the wire.
 struct LearnedSkillRecord {
@@ -97,12 +103,14 @@ extern float aMapPointX[kMapPoints], aMapPointY[kMapPoints];
 // One row of an NPC's buy or sell list or of another player's personal shop (20 bytes, as on
 // the wire).
 struct ShopItemRecord {
-    BYTE m_byGrade;
-    BYTE m_abyValue[3];
+    BYTE m_byGrade; // colour class of the name
+    BYTE m_byCount; // sell list: how many the player owns; a personal shop: how many it offers
+    BYTE m_byStep;  // NPC buy list: the amount a click on the icon adds
+    BYTE m_bySpare;
     WORD m_wItem;
     WORD m_wAmount; // the amount the player chose in the shop window
     WORD m_wIcon;
-    WORD m_wValue;
+    WORD m_wSpare;
     DWORD m_dwBuyPrice; // in a sell list: the key whose low half the sell request sends back
     DWORD m_dwSellPrice;
 };

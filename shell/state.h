@@ -77,6 +77,7 @@ constexpr DWORD kLoginDelayTicks = 300;      // a new log-in attempt needs this 
 // only ".mp3". Read through MapMusicPath (ui/chat.h), which keeps the index in the table.
 constexpr int kMapMusicEntries = 34;
 extern char aMapMusic[kMapMusicEntries][64];
+extern float fCameraYawSpeed; // turn inertia in radians a frame, set by right-button moves
 
 // The frame clock of play: a frame counts the 1/60-second logic steps that really passed.
 extern DWORD dwLastFrameTime; // timeGetTime of the previous play frame

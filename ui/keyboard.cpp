@@ -48,12 +48,12 @@ void Backspace() {
 
 // Quitting in play refuses what waits for an answer and keeps the character's choices.
 void PlayQuitPrepare() {
-    if (WindowIsOpen(CnltTradeLeft)) ReqTradeCancel();
-    if (WindowIsOpen(CnltInviteParty)) ReqPartyAnswer(0);
-    if (WindowIsOpen(CnltInviteGuild)) ReqGuildAnswer(0);
-    if (WindowIsOpen(CnltInviteTrade)) ReqTradeAnswer(0);
-    CharSettingsSave();
-    WindowLayoutSave();
+    if (WindowIsOpen(CnltTradeLeft)) pfnReqTradeCancel();
+    if (WindowIsOpen(CnltInviteParty)) pfnReqPartyAnswer(0);
+    if (WindowIsOpen(CnltInviteGuild)) pfnReqGuildAnswer(0);
+    if (WindowIsOpen(CnltInviteTrade)) pfnReqTradeAnswer(0);
+    pfnCharSettingsSave();
+    pfnWindowLayoutSave();
 }
 
 void Quit() {
@@ -177,7 +177,7 @@ void KeyDown(HWND hwnd, WPARAM wParam) {
         Backspace();
         return;
     case kVkF11:
-        if (KeyOnce(vk)) ScreenShotSave();
+        if (KeyOnce(vk)) pfnScreenShotSave();
         return;
     case VK_F12:
         Quit();

@@ -11,16 +11,6 @@
 
 DWORD dwImeProperty;
 
-// The in-play halves of the mouse and the keys of play.
-void GameLButtonDown() {}
-void GameLButtonUp() {}
-void GameLButtonDblClk() {}
-void MousePlayMove(HWND) {}
-void MousePlayWheel(HWND, int) {}
-void MousePlayRButtonDown(HWND) {}
-void MousePlayRButtonDblClk(HWND) {}
-void MousePlayHoldRepeat(int, DWORD) {}
-void KeyPlayDown(HWND, UINT) {}
 void ImeInit(HWND) {}
 void ImeInputLangChange(HWND) {}
 BOOL ImeIsComposing(HWND) { return FALSE; }
@@ -105,8 +95,6 @@ WORD aNpcChoice[kNpcChoices];
 int iPartyInfoTab;
 int iPartyRowSel = -1, iFriendRowSel = -1;
 WORD wPartyCountSeen;
-int bItemDescOpen, iItemDescIcon, iItemDescLen, iItemDescLines;
-int iWalkRepeat, bRepeatWait;
 // The own personal shop, until the shop windows are built.
 int iPersonalShopState;
 int aPersonalShopSlot[kPersonalShopRows] = {-1, -1, -1, -1, -1, -1, -1, -1};
@@ -116,14 +104,12 @@ DWORD dwImeFlags;
 char szImeComp[kImeCompBytes];
 BYTE aImeCompAttr[kImeCompBytes];
 char szImeCandLine[kImeCandLineBytes];
-// What the in-game messages call until the frame renderer and the windows are built.
-void GameFrameRender() {}
+// What the in-game messages call until the windows are built.
 void RaiseCostUpdate() {}
 void SkillCapacitySum() {}
 void ShortCutRefresh(int) {}
+void ShortCutUse(int) {}
 void ItemTabBuild() {}
-// The frame renderer's first frame from above.
-void GameFramePreRender() {}
 // The bank and the interface state the loading states put back to rest.
 ItemSlotRecord aBank[kBankSlots];
 int32_t aBankOrder[kBankSlots];
@@ -132,9 +118,13 @@ DWORD bBankOpened;
 WORD aSkillRaiseCost[kLearnedSkillRaiseSlots];
 WORD wRaiseCost1, wRaiseCost2, wRaiseCost3, wRaiseCost4;
 int bStatRaisable, bSkillRaisable;
-int iTargetMode;
-BYTE byPickMode;
-int bDragItem, iDragWindow, iDragIndex = 99, iDropWindow, iDropIndex = 99;
 DWORD iBasketTotal;
 char szPartyInviter[24], szGuildInviter[24], szTradeInviter[16];
 int iLabelMode;
+// What the mouse in play calls until the item windows and the shop windows are built: the
+// drop does nothing, the baskets are not summed.
+void ItemDragDrop() {}
+void BasketBuyTotal() {}
+void BasketSellTotal() {}
+// The status-effect icons over the play view, until they are built: none drawn.
+void EffectIconDraw() {}

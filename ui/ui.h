@@ -62,6 +62,7 @@ int KeyChar(HWND hwnd, WPARAM ch);
 // The keys of play (everything but the editing, SHIFT, CONTROL, F11 and F12, which KeyDown
 // answers in every state).
 void KeyPlayDown(HWND hwnd, UINT vk);
+extern int iLabelMode; // the TAB key's label mode, 0..2 (names and health bars)
 // The input method's composition and candidates beside the active box.
 void ImeCompDraw();
 
@@ -126,6 +127,36 @@ void GameFrameRender(); // draws and presents one frame of the world
 void RaiseCostUpdate(); // the stat and skill raise costs, after the stats, points or skills
 void SkillCapacitySum();
 void ShortCutRefresh(int shortCutClass); // after the inventory (6) or the skills (5) changed
+void ShortCutUse(int slot);              // quick slot 0..8 (F1 to F9): its item or skill
 void ItemTabBuild();                     // the inventory tabs, after the inventory changed
 extern WORD wInfoActorSlot;              // the actor slot the player-info window shows
 void GameFramePreRender(); // one frame from above before play begins, not presented
+
+// ---- The mouse in play ---------------------------------------------------------------------
+// Target mode: a skill (byPickMode PICK_SKILL) or an inventory item (PICK_ITEM) waits for the
+// thing it is to be used on; the skill and item windows start it, a request that uses it or
+// the right button ends it.
+constexpr BYTE PICK_SKILL = 1, PICK_ITEM = 2;
+extern int iTargetMode;     // 1 while something waits for its target
+extern BYTE byPickMode;     // PICK_SKILL or PICK_ITEM, 0 none
+extern WORD wPickSlot;      // the waiting learned-skill index or inventory slot
+extern WORD wPickSkill;     // the waiting skill's id
+extern BYTE byPickLevel;    // the use level; above 0 the wheel cycles it
+extern BYTE byPickLevelMin; // the lowest use level the wheel reaches
+extern BYTE byPickLevelMax; // and the highest
+// Drag and drop: where a drag started (set by the source window's click handler) and where it
+// was released (set by the release before ItemDragDrop runs).
+extern int bDragItem, iDragWindow, iDragIndex, iDropWindow, iDropIndex;
+// The shop lists' held increase and decrease buttons: row + 1 of the held button, 0 none (set
+// by those windows' click handlers). The buy rows serve BuyMenu and BuyPersonalSell.
+extern int iBuyPlusRow, iBuyMinusRow, iSellPlusRow, iSellMinusRow;
+extern int iTalkNpcId; // the non-player character last clicked: the dialogue partner
+// The target indicator: the actor or ground item last attacked or picked up (-1 and 0 none).
+extern int iTargetSlot, iTargetKind;
+// Applies the drag that ended over iDropWindow / iDropIndex (the item windows' routine). The
+// release calls it through the pointer, so that tests can see each drop.
+void ItemDragDrop();
+extern void (*pfnItemDragDrop)();
+// The basket totals of the buying windows and of the sell menu after an amount changed.
+void BasketBuyTotal();
+void BasketSellTotal();

@@ -216,10 +216,7 @@ void EditBoxActivate(int id, int clear);
 
 // ---- The bank and the interface state the loading states put back to rest (declared here
 // until their windows and messages are written) -------------------------------------------
-constexpr int kBankSlots = 50;
-extern ItemSlotRecord aBank[kBankSlots];
-extern int32_t aBankOrder[kBankSlots]; // the used bank slots in slot order
-extern WORD wBankCount;                // used bank slots
+// (the bank's slots are the player state's, net/player_state.h)
 extern DWORD bBankOpened;              // 1 once the server opened the bank, until it is told
 constexpr int kLearnedSkillRaiseSlots = 30;
 extern WORD aSkillRaiseCost[kLearnedSkillRaiseSlots]; // 0: the skill cannot be raised now

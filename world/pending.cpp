@@ -9,17 +9,9 @@ ActorTint aStatusTint[16];
 DWORD aTargetColor[kTargetColors];
 DWORD dwOutlineColor;
 // Particle-effect presets the actor update calls.
-// Cursor picking: nothing picked.
-int iCursorKind;
-int iPickedSlot = 0xFFFF;
-int iPickedId = 0xFFFF;
-float fPickCellX, fPickCellZ;
-int bCellHighlight;
-SpriteVertex aCellHighlightQuad[4];
 // The map environment's water and ambient emitters come with the water surfaces.
 int FrustumSphereTest(const float[3], float) { return 1; }
 void MapWaterSetup() {}
 void MapAmbientUpdate() {}
 void MapWaterDraw() {}
 // The world stages of the play frame, until each is built.
-void CursorPick() {}

@@ -15,7 +15,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <cstdlib>
-#include <deque>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -42,21 +42,45 @@ struct QueuedTri {
     Vertex v[3];
 };
 
+// The copies of the states a batch's triangles point to. Addresses stay put while the batch
+// fills, and the blocks are kept from one batch to the next, so a steady frame allocates
+// nothing here.
+class StateStore {
+  public:
+    const State* Add(const State& s) {
+        const size_t block = used_ / kBlockStates, at = used_ % kBlockStates;
+        if (block == blocks_.size()) blocks_.push_back(std::make_unique<State[]>(kBlockStates));
+        blocks_[block][at] = s;
+        ++used_;
+        return &blocks_[block][at];
+    }
+    void Clear() { used_ = 0; }
+    void Release() {
+        blocks_.clear();
+        used_ = 0;
+    }
+
+  private:
+    static constexpr size_t kBlockStates = 64;
+    std::vector<std::unique_ptr<State[]>> blocks_;
+    size_t used_ = 0;
+};
+
 // Triangles queued for one target, with the states they point to and, once handed out, the
-// bands they are sorted into.
+// bands they are sorted into. Every vector keeps its room between batches.
 struct Batch {
     Target target{};
-    std::deque<State> states;
+    StateStore states;
     std::vector<QueuedTri> tris;
     int64_t pixels = 0; // twice the estimated area of the triangles
-    std::vector<uint32_t> bandStart, bandTris;
+    std::vector<uint32_t> bandStart, bandTris, bandFill;
     std::vector<uint32_t> bandOrder; // the bands from the most work to the least
     std::vector<int64_t> bandCost;
     int bandY0 = 0, bandRows = 0, bandCount = 0;
 
     void Clear() {
         tris.clear();
-        states.clear();
+        states.Clear();
         pixels = 0;
     }
 };
@@ -160,7 +184,8 @@ void BandsBuild(const Pool& p, Batch& j) {
     for (int b = 0; b < j.bandCount; ++b)
         j.bandStart[b + 1] += j.bandStart[b];
     j.bandTris.resize(j.bandStart[j.bandCount]);
-    std::vector<uint32_t> fill(j.bandStart.begin(), j.bandStart.end() - 1);
+    std::vector<uint32_t>& fill = j.bandFill;
+    fill.assign(j.bandStart.begin(), j.bandStart.end() - 1);
     j.bandCost.assign(static_cast<size_t>(j.bandCount), 0);
     for (uint32_t i = 0; i < j.tris.size(); ++i) {
         const QueuedTri& t = j.tris[i];
@@ -174,12 +199,14 @@ void BandsBuild(const Pool& p, Batch& j) {
             j.bandCost[b] += perRow * (r1 - r0);
         }
     }
-    // The longest bands first, so that the threads finish close together.
+    // The longest bands first, so that the threads finish close together; equal ones in row
+    // order (a sort that needs no scratch memory).
     j.bandOrder.resize(static_cast<size_t>(j.bandCount));
     for (int b = 0; b < j.bandCount; ++b)
         j.bandOrder[b] = static_cast<uint32_t>(b);
-    std::stable_sort(j.bandOrder.begin(), j.bandOrder.end(),
-                     [&](uint32_t a, uint32_t b) { return j.bandCost[a] > j.bandCost[b]; });
+    std::sort(j.bandOrder.begin(), j.bandOrder.end(), [&](uint32_t a, uint32_t b) {
+        return j.bandCost[a] != j.bandCost[b] ? j.bandCost[a] > j.bandCost[b] : a < b;
+    });
 }
 
 // Draws what is left of the batch handed to the workers, waits until they are done with it,
@@ -257,10 +284,7 @@ void QueueTriangle(const Vertex& a, const Vertex& b, const Vertex& c) {
         QueueFlush();
         j = &p.batches[p.filling];
     }
-    if (!p.stored) {
-        j->states.push_back(p.current);
-        p.stored = &j->states.back();
-    }
+    if (!p.stored) p.stored = j->states.Add(p.current);
     // Twice the area in pixels, from the unsnapped corners (only an estimate of the work).
     const float area2 = std::fabs((b.x - a.x) * (c.y - a.y) - (c.x - a.x) * (b.y - a.y));
     const int64_t pixels = static_cast<int64_t>(std::min(area2, 1.0e8f)) + 2 * (y1 - y0);
@@ -304,6 +328,8 @@ void QueueRelease() {
     p.job = nullptr;
     for (Batch& j : p.batches) {
         j.Clear();
+        j.states.Release();
+        std::vector<uint32_t>().swap(j.bandFill);
         std::vector<QueuedTri>().swap(j.tris);
         std::vector<uint32_t>().swap(j.bandTris);
         std::vector<uint32_t>().swap(j.bandStart);

@@ -461,10 +461,11 @@ RV_INLINE U FetchVector(const VSampler& m, I Uc, I Vc) {
 }
 
 #if RASTER_AVX2
-// The same samples for a group along one texel row, u stepping at most a texel a pixel and
-// the texels from u's up to eight on not wrapping: loads and lane permutations in place of
-// gathers. u and v are lane 0's 16.16 coordinates; false when the group is not such a run.
-RV_INLINE bool FetchRun(const VSampler& m, I Uc, int64_t u, int64_t v, U* out) {
+// The same samples for a group along one texel row, u stepping at most two texels a pixel and
+// the texels from u's up to sixteen on not wrapping: loads and lane permutations in place of
+// gathers. u and v are lane 0's 16.16 coordinates, du the step; false when the group is not
+// such a run.
+RV_INLINE bool FetchRun(const VSampler& m, I Uc, int64_t u, int64_t du, int64_t v, U* out) {
     const Sampler& s = m.s;
     const bool linear = s.filter == FilterLinear;
     const int64_t iu = u >> 16, iv = v >> 16;
@@ -475,30 +476,41 @@ RV_INLINE bool FetchRun(const VSampler& m, I Uc, int64_t u, int64_t v, U* out) {
         col = iu;
     else
         return false;
-    if (col + (linear ? 8 : 7) >= s.width) return false;
+    // The last lane's texel from lane 0's: up to 7 takes one load a row, up to 15 two.
+    const int64_t last = ((u + du * (kLanes - 1)) >> 16) - iu;
+    const bool wide = last > 7;
+    if (last > 15 || col + (wide ? 15 : 7) + (linear ? 1 : 0) >= s.width) return false;
     auto rowAt = [&](int64_t i) {
         return m.wrapV ? (i & s.maskV) : std::clamp<int64_t>(i, 0, s.height - 1);
     };
     const uint32_t* r0 = s.texels + rowAt(iv) * s.pitch + col;
-    // Each lane's texel relative to lane 0's, 0 to 7. The lanes hold the low 32 bits of
-    // coordinates that may need more, but a permutation reads only an index's low three
-    // bits, and those are the difference's whatever the high bits are.
-    const __m256i rel = M(AsU((Uc >> 16) - static_cast<int32_t>(iu)));
+    // Each lane's texel relative to lane 0's, 0 to 15. The lanes hold the low 32 bits of
+    // coordinates that may need more, but the difference is right modulo 65536 whatever the
+    // high bits are, and it is below 16.
+    const I relI = ((Uc >> 16) - static_cast<int32_t>(iu)) & 15;
+    const __m256i rel = M(AsU(relI));
+    const __m256i high = M(AsU(relI > 7));
     const U orMask = Splat(s.orMask);
     auto load = [](const uint32_t* p) {
         return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
     };
+    // The lanes' texels of the run starting at p.
+    auto texels = [&](const uint32_t* p) {
+        const __m256i lo = _mm256_permutevar8x32_epi32(load(p), rel);
+        if (!wide) return V(lo);
+        const __m256i hi = _mm256_permutevar8x32_epi32(load(p + 8), rel);
+        return V(_mm256_blendv_epi8(lo, hi, high));
+    };
     if (!linear) {
-        *out = V(_mm256_permutevar8x32_epi32(load(r0), rel)) | orMask;
+        *out = texels(r0) | orMask;
         return true;
     }
     const uint32_t* r1 = s.texels + rowAt(iv + 1) * s.pitch + col;
     const I fu = (Uc >> 8) & 255, fv = SplatI(static_cast<int32_t>((v >> 8) & 255));
     const I w11 = MulSmall(fu, fv) >> 8, w10 = fu - w11, w01 = fv - w11, w00 = 256 - fu - fv + w11;
-    const W16 sum = Wide(V(_mm256_permutevar8x32_epi32(load(r0), rel))) * Spread4(AsU(w00)) +
-                    Wide(V(_mm256_permutevar8x32_epi32(load(r0 + 1), rel))) * Spread4(AsU(w10)) +
-                    Wide(V(_mm256_permutevar8x32_epi32(load(r1), rel))) * Spread4(AsU(w01)) +
-                    Wide(V(_mm256_permutevar8x32_epi32(load(r1 + 1), rel))) * Spread4(AsU(w11));
+    const W16 sum = Wide(texels(r0)) * Spread4(AsU(w00)) +
+                    Wide(texels(r0 + 1)) * Spread4(AsU(w10)) +
+                    Wide(texels(r1)) * Spread4(AsU(w01)) + Wide(texels(r1 + 1)) * Spread4(AsU(w11));
     *out = Narrow(sum >> 8) | orMask;
     return true;
 }
@@ -613,8 +625,10 @@ template <Format F, int B, bool Persp, bool Two> void Span(const Tri& t, int y, 
     if constexpr (!Persp) {
         for (int k = 0; k < kStages; ++k) {
             if (!read[k]) continue;
-            // Along one texel row, at most a texel a pixel: eight lanes read nine texels.
-            alongRow[k] = vs[k].usable && dvFixed[k] == 0 && duFixed[k] >= 0 && duFixed[k] <= 65536;
+            // Along one texel row, at most two texels a pixel: eight lanes read at most
+            // seventeen texels.
+            alongRow[k] =
+                vs[k].usable && dvFixed[k] == 0 && duFixed[k] >= 0 && duFixed[k] <= 2 * 65536;
             vec[k] = vs[k].Vector(uFixed[k], duFixed[k], vFixed[k], dvFixed[k], n + kLanes);
             Uc[k] = AsI(Ramp(static_cast<uint32_t>(uFixed[k]), static_cast<uint32_t>(duFixed[k])));
             Vc[k] = AsI(Ramp(static_cast<uint32_t>(vFixed[k]), static_cast<uint32_t>(dvFixed[k])));
@@ -640,7 +654,7 @@ template <Format F, int B, bool Persp, bool Two> void Span(const Tri& t, int y, 
             v = vFixed[k] + dvFixed[k] * i, dv = dvFixed[k];
 #if RASTER_AVX2
             U run;
-            if (alongRow[k] && FetchRun(vs[k], Uc[k], u, v, &run)) return run;
+            if (alongRow[k] && FetchRun(vs[k], Uc[k], u, du, v, &run)) return run;
 #endif
             if (vec[k]) return FetchVector(vs[k], Uc[k], Vc[k]);
         }
@@ -724,13 +738,17 @@ template <Format F, int B, bool Persp, bool Two> void Span(const Tri& t, int y, 
         if constexpr (B == BlendAlpha || B == BlendAdd) {
             write &= a != 0u; // a transparent pixel leaves the destination as it is
             if (!Any(write)) continue;
-            const U d = ReadPixels<F>(row, x, mem);
-            const W16 a16 = Wide(Bytes4(a));
-            if constexpr (B == BlendAlpha) {
-                const W16 s = Wide(c) * a16 + Wide(d) * (255 - a16) + 128;
-                c = Narrow(Div255(s));
-            } else {
-                c = AddSat8(Narrow(Mul255(Wide(c), a16)), d);
+            // Over opaque pixels the alpha blend gives the colour itself ((c x 255 + 128) / 255
+            // is c), so a group whose written pixels are all opaque skips it.
+            if (B == BlendAdd || Any(write & (a != 255u))) {
+                const U d = ReadPixels<F>(row, x, mem);
+                const W16 a16 = Wide(Bytes4(a));
+                if constexpr (B == BlendAlpha) {
+                    const W16 s = Wide(c) * a16 + Wide(d) * (255 - a16) + 128;
+                    c = Narrow(Div255(s));
+                } else {
+                    c = AddSat8(Narrow(Mul255(Wide(c), a16)), d);
+                }
             }
         }
         if (dither) c = AddSat8(c, DitherAt<F>(x, y));

@@ -437,6 +437,24 @@ void PathScene(IDirect3DDevice8* dev, Readings*) {
         Quad(dev, x, y, x + w, y + 35.0f, 0xE0FFFFFFu - static_cast<DWORD>(i) * 0x00050307u, u0, v0,
              u0 + du, v0 + 0.4f);
     }
+    // Minified quads along texel rows, from just over one texel a pixel (a sprite seen a
+    // little farther away than it was drawn for) to just over two: wrapped and clamped, with
+    // runs that reach a texture's right edge, point and bilinear.
+    for (int i = 0; i < 12; ++i) {
+        StageModulate(dev, i % 2 ? D3DTEXF_POINT : D3DTEXF_LINEAR);
+        const DWORD address = i % 3 == 1 ? D3DTADDRESS_CLAMP : D3DTADDRESS_WRAP;
+        dev->SetTextureStageState(0, D3DTSS_ADDRESSU, address);
+        dev->SetTextureStageState(0, D3DTSS_ADDRESSV, address);
+        const bool odd48 = i % 4 == 3;
+        dev->SetTexture(0, odd48 ? odd : ground);
+        dev->SetRenderState(D3DRS_ALPHABLENDENABLE, i % 5 != 0);
+        const float texW = odd48 ? 48.0f : 64.0f;
+        const float perPixel = 1.02f + 0.09f * i, w = 20.0f + 3.0f * i;
+        const float u0 = (i % 3 == 2 ? 0.62f : 0.05f) + 0.013f * i, v0 = 0.07f * i - 0.2f;
+        const float x = static_cast<float>((i * 59) % 230) + 0.3f, y = 250.0f + (i % 6) * 6.0f;
+        Quad(dev, x, y, x + w, y + 5.0f, 0xF0FFFFFFu - static_cast<DWORD>(i) * 0x00030507u, u0, v0,
+             u0 + perPixel * w / texW, v0 + 0.05f);
+    }
     // Colour ramps too steep for 32 bits, and spans of every length.
     dev->SetRenderState(D3DRS_ZENABLE, D3DZB_FALSE);
     dev->SetRenderState(D3DRS_ALPHATESTENABLE, FALSE);
