@@ -147,6 +147,10 @@ DWORD SkillListIn(const BYTE* p, int len);
 DWORD EquipmentIn(const BYTE* p, int len);
 DWORD InventoryIn(const BYTE* p, int len);
 
+// ---- Handlers (net/world_ground_items.cpp) ---------------------------------------------------
+DWORD GroundItemAppearIn(const BYTE* p, int len);
+DWORD GroundItemsLeaveIn(const BYTE* p, int len);
+
 // ---- Handlers (net/world_combat_messages.cpp) ------------------------------------------------
 DWORD CombatMarkIn(const BYTE* p, int len);
 DWORD ActorEffectIn(const BYTE* p, int len);

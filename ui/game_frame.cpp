@@ -299,15 +299,10 @@ void Projectiles() {
     if (bProjectilesActive != 1) return;
     int bound = -2; // nothing bound by this pass yet
     bool ok = false;
-    for (const ProjectileRecord& p : aProjectiles) {
-        if (p.m_bUsed != 1 || p.m_iDelay != 0 || p.m_bQuadBuilt != 1) continue;
-        int tex;
-        if (p.m_bIcon == 0)
-            tex = iTexArrow;
-        else if (p.m_bIcon == 1)
-            tex = iTexItem;
-        else
-            continue;
+    for (int slot = 0; slot < kProjectileSlots; ++slot) {
+        if (!ProjectileDrawable(slot)) continue;
+        const ProjectileRecord& p = aProjectiles[slot];
+        const int tex = p.m_bIcon == 0 ? iTexArrow : iTexItem;
         if (tex != bound) {
             ok = Bind(tex);
             bound = tex;

@@ -29,7 +29,6 @@ extern ActorTint aStatusTint[16]; // by status bit number: 0x01 is entry 0, 0x80
 constexpr int kTargetColors = 12;
 extern DWORD aTargetColor[kTargetColors]; // ARGB, by a marker's m_iColor
 extern DWORD dwOutlineColor;              // ARGB of an actor's outline quad
-extern DWORD dwItemGlintColor;            // ARGB of a ground item's glint
 
 // One marker of a running cast, in the work table pTargetMarkers.
 struct TargetMarkerRecord {
@@ -44,8 +43,6 @@ constexpr size_t kTargetMarkerRecordBytes = 180; // the table's stride
 static_assert(sizeof(TargetMarkerRecord) <= kTargetMarkerRecordBytes);
 
 extern SpriteVertex aCellHighlightQuad[4];
-extern D3DXVECTOR3 vGroundItemCorner[4];
-extern D3DXVECTOR3 vProjectileCorner[4];
 
 // ---- Sprite-set tables: each set's index and frame blocks and its texture slot -------------
 constexpr int kBodySets = 32, kWeaponSets = 32, kWeaponTextures = 9, kHeadSets = 100,
@@ -76,8 +73,6 @@ extern BYTE *pEmotionSetIndex, *pEmotionSetFrames;
 extern int iTexEmotion;
 
 // ---- Start-up loads ---------------------------------------------------------------------
-void ProjectileTableInit();   // placeholder until projectiles are built
-void ItemIconSpritesCreate(); // placeholder until the item-icon grid is built
 DWORD SkillDataLoad();        // world/data_tables.h
 DWORD NpcClientDataLoad();
 DWORD ItemSkillTablesLoad();
@@ -112,36 +107,22 @@ DWORD OwnActorPosition(float* x, float* z); // its m_fX and m_fY: 1, or 0 while 
 // The map table's m_szName and m_szFile of the map: 1, or 0 outside 0..33.
 DWORD MapNamesGet(int map, const char** name, const char** file);
 
-// ---- Hit effects (placeholders in world/pending.cpp until they are built) ------------------
-// Shows a landing hit of kind 0..8 on the actor in the slot: its number or miss sign, the
-// particles, the flash and flinch, the sound.
-void HitEffectShow(WORD slot, WORD kind, WORD value);
-// 1 while damage for the actor is still on its way (a queued hit, an arrow flying at it).
-int ActorDamagePending(int slot);
+// Hit effects; ground items, projectiles and the item-icon grid (ProjectileTableInit and
+// ItemIconSpritesCreate at game initialisation, GroundItemUpdate and ProjectileUpdate in the
+// play frame, ProjectileTableClear when a map loads).
+#include "world/ground_item.h"
+#include "world/hit_effect.h"
+#include "world/item_icon_grid.h"
+#include "world/projectile.h"
 
-// ---- Skill effects and projectiles (placeholders in world/pending.cpp until they are built) --
+// ---- Skill effects (world/skill_effect.h) and projectiles ----------------------------------
 // A skill the server reports: caster and target ids, skill and level, the ground point, the
 // area radius and count targets with the value shown on each (at most 24 are taken).
 void SkillEffectStart(WORD caster, WORD skill, WORD level, WORD x, WORD y, WORD radius, WORD count,
                       const WORD* ids, const WORD* values);
 // A player leaving the world at that point: the log-out effect plays there.
 void LogOutEffectStart(float x, float y, float z);
-// The 12-byte launch description a ranged attack carries.
-struct ProjectileDesc {
-    BYTE m_bIcon;     // 0 an arrow, otherwise a thrown item icon
-    BYTE m_byHitKind; // how the hits show on arrival
-    BYTE m_bShowHits; // 1: the values show on arrival
-    BYTE m_bySpare;
-    WORD m_wFxFlags; // arrival particles
-    WORD m_wSpare;
-    WORD m_wIcon; // item icon of a thrown item
-    WORD m_wSize; // strength of the arrival effects
-};
-static_assert(sizeof(ProjectileDesc) == 12, "ProjectileDesc is read from the wire");
-// An arrow or a thrown item from one point to another after delay ticks, with count pairs of
-// target id and value.
-void ProjectileLaunch(const D3DXVECTOR3& from, const D3DXVECTOR3& to, WORD delay,
-                      const ProjectileDesc& desc, WORD count, const WORD* ids, const WORD* values);
+// ProjectileDesc and ProjectileLaunch: world/projectile.h.
 
 // ---- Cursor picking's results (placeholders in world/pending.cpp until it is built) ----------
 extern int iCursorKind; // 0 nothing, 2 monster, 3 player, 4 NPC, 5 own, 6 ground item, 7 cell
@@ -160,9 +141,6 @@ extern int bCellHighlight;           // 1: a walkable cell lies under the cursor
 #include "world/skill_effect.h"
 // ---- The world stages of a play frame (placeholders in world/pending.cpp until each is
 // built) -------------------------------------------------------------------------------
-void GroundItemUpdate();     // the ground items' quads and their draw list
-void ProjectileUpdate();     // the flying arrows and thrown items
-void ProjectileTableClear(); // every projectile slot free (a new map)
 void CursorPick();           // what lies under the cursor in the 3-D view
 // The picked object of the last CursorPick: its server id (0xFFFF none) and the ground cell.
 extern int iPickedId;

@@ -11,6 +11,7 @@
 #include "net/net.h"
 #include "shell/state.h"
 #include "world/actor.h"
+#include "world/ground_item.h"
 
 #include <cstring>
 
@@ -54,6 +55,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // emotion is one of the set's, every cast target a slot or none, every queued hit pending.
     if (const ActorRecord* own = OwnActor()) {
         if (own->m_bUsed != 1) __builtin_trap();
+    }
+    // Every item on the ground is found by its id and its name ends inside its field.
+    for (int s = 1; s < kGroundItemSlots; ++s) {
+        const GroundItemRecord& g = pGroundItemTable[s];
+        if (g.m_bUsed != 1) continue;
+        if (GroundItemSlotFind(g.m_wId) != s) __builtin_trap();
+        if (!memchr(GroundItemName(g), 0, kItemBlockNameBytes)) __builtin_trap();
     }
     for (int slot = 1; slot < kActorSlots; ++slot) {
         const ActorRecord* a = ActorAt(slot);
@@ -135,5 +143,11 @@ std::vector<std::string> FuzzSeeds() {
                              Msg(284, U16(1) + U16(1) + std::string(16, '\0')) +
                              Msg(282, U16(1) + U16(3) + "abc")),
         Seed(STATE_PLAY, ActorsLeaveMessage({1, 2}, 0x80000000u)),
+        Seed(STATE_MAP_WAIT,
+             Msg(280, U16(7) + U16(1) + U16(1000) + U16(1000) + U16(0) + U16(31) + U8(2) + U8(1) +
+                          U16(0) + std::string(12, 'N')) +
+                 Msg(280, U16(499) + U16(0) + U16(5) + U16(5) + U16(0) + U16(1049) + U8(1) + U8(9) +
+                              U16(0) + "Ring" + std::string(8, '\0')) +
+                 Msg(281, U32(3) + U16(7) + U16(8) + U16(499))),
     };
 }

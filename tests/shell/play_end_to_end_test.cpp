@@ -56,11 +56,7 @@ class PlayEndToEnd : public LobbyTest {
     void SetUp() override {
         LobbyTest::SetUp();
         NetWorldTablesMake();
-        pfnWorldMessageIn = WorldMessageIn;
-        pGroundItemTable =
-            static_cast<GroundItemRecord*>(GlobalAlloc(GMEM_ZEROINIT, kGroundItemTableBytes));
-        pGroundItemSlotMap =
-            static_cast<WORD*>(GlobalAlloc(GMEM_ZEROINIT, kGroundItemSlotMapBytes));
+        pfnWorldMessageIn = WorldMessageIn; // the world tables bring the ground-item tables
         pTargetMarkers =
             static_cast<TargetMarkerRecord*>(GlobalAlloc(GMEM_ZEROINIT, kTargetMarkerBytes));
         ASSERT_TRUE(DemoDataWrite(dir_.path().c_str())) << DemoDataError();
@@ -74,12 +70,8 @@ class PlayEndToEnd : public LobbyTest {
         stMapLoadingCalls = kMapLoadingCallsInterface;
         gShown.clear();
         DeviceFree();
-        for (void** table : {reinterpret_cast<void**>(&pGroundItemTable),
-                             reinterpret_cast<void**>(&pGroundItemSlotMap),
-                             reinterpret_cast<void**>(&pTargetMarkers)}) {
-            GlobalFree(*table);
-            *table = nullptr;
-        }
+        GlobalFree(pTargetMarkers);
+        pTargetMarkers = nullptr;
         if (pMapCells) GlobalFree(pMapCells);
         pMapCells = nullptr;
         iMapCellsW = iMapCellsH = 0;

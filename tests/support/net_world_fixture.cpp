@@ -44,6 +44,14 @@ void NetWorldTablesMake() {
     if (!pActorSlotMap)
         pActorSlotMap = static_cast<WORD*>(GlobalAlloc(GMEM_ZEROINIT, kActorSlotMapBytes));
     ActorTableClear();
+    if (!pGroundItemTable)
+        pGroundItemTable =
+            static_cast<GroundItemRecord*>(GlobalAlloc(GMEM_ZEROINIT, kGroundItemTableBytes));
+    if (!pGroundItemSlotMap)
+        pGroundItemSlotMap =
+            static_cast<WORD*>(GlobalAlloc(GMEM_ZEROINIT, kGroundItemSlotMapBytes));
+    memset(pGroundItemTable, 0, kGroundItemTableBytes);
+    memset(pGroundItemSlotMap, 0, kGroundItemSlotMapBytes);
     GlobalsReset();
     pfnChatMessageShow = ChatRecord;
 }
@@ -54,6 +62,10 @@ void NetWorldTablesFree() {
     GlobalFree(pActorSlotMap);
     pActorTable = nullptr;
     pActorSlotMap = nullptr;
+    GlobalFree(pGroundItemTable);
+    GlobalFree(pGroundItemSlotMap);
+    pGroundItemTable = nullptr;
+    pGroundItemSlotMap = nullptr;
     pfnChatMessageShow = ChatMessageShow;
 }
 

@@ -14,7 +14,7 @@ struct ChatShown {
     std::string name, text;
 };
 
-// Allocates the actor table and the id map (zeroed), resets the own actor, the saved record,
+// Allocates the actor table, the ground-item table and their id maps (zeroed), resets the own actor, the saved record,
 // the player state, the world parts, the loading values, the camera and the map, and puts the
 // chat hook in place. NetWorldTablesFree gives it all back and restores the hook.
 void NetWorldTablesMake();

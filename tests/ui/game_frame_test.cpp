@@ -25,6 +25,7 @@
 #include "world/cursor_pick.h"
 #include "world/follow_camera.h"
 #include "world/ground_item.h"
+#include "world/item_icon_grid.h"
 #include "world/map_environment.h"
 #include "world/projectile.h"
 #include "world/world.h"
@@ -1062,6 +1063,49 @@ TEST_F(GameFrameTest, AProjectileIsDrawnOnlyOnceItsQuadIsBuiltForItsFlight) {
     }
     EXPECT_EQ(arrowBinds, 0); // bound once, before the first arrow
     EXPECT_EQ(itemBinds, 1);
+}
+
+// The tables as the world fills them: an item the appear message put down and the update
+// turned to the camera, and a thrown item launched with a delay, which the frame leaves out
+// on the update that ends the delay (its quad is still the slot's old one) and draws from the
+// next on.
+TEST_F(GameFrameTest, TheFrameDrawsTheWorldsOwnGroundItemsAndProjectiles) {
+    ASSERT_EQ(ItemIconSpritesCreate(), 1u);
+    pGroundItemSlotMap = static_cast<WORD*>(GlobalAlloc(GMEM_ZEROINIT, kGroundItemSlotMapBytes));
+    ASSERT_NE(pGroundItemSlotMap, nullptr);
+    BYTE block[kGroundItemBlockBytes] = {};
+    block[kItemBlockIconAt] = 31, block[kItemBlockCountAt] = 1;
+    memcpy(block + kItemBlockNameAt, "Stone", 5);
+    const WORD slot = GroundItemAppear(7, 1, 1000, 1000, block);
+    ASSERT_NE(slot, kGroundItemNone);
+    GroundItemUpdate();
+    Frame();
+    const auto item = OfQuad(GroundItemAt(slot)->m_Quad);
+    ASSERT_EQ(item.size(), 1u);
+    EXPECT_EQ(item[0].slot, kTexItem);
+    GroundItemRemove(7);
+    GroundItemUpdate();
+    Frame();
+    EXPECT_TRUE(OfQuad(GroundItemAt(slot)->m_Quad).empty());
+
+    ProjectileTableInit();
+    ProjectileDesc thrown{};
+    thrown.m_bIcon = 1, thrown.m_wIcon = 31;
+    ProjectileLaunch(D3DXVECTOR3(0, 0, 2), D3DXVECTOR3(50, 0, 2), 1, thrown, 0, nullptr, nullptr);
+    const ProjectileRecord& p = aProjectiles[0];
+    ASSERT_EQ(p.m_bUsed, 1);
+    ProjectileUpdate();
+    EXPECT_EQ(p.m_iDelay, 0);
+    Frame();
+    EXPECT_TRUE(OfQuad(p.m_Quad).empty()) << "the delay just ran out: nothing built";
+    ProjectileUpdate();
+    Frame();
+    const auto flying = OfQuad(p.m_Quad);
+    ASSERT_EQ(flying.size(), 1u);
+    EXPECT_EQ(flying[0].slot, kTexItem);
+    ProjectileTableClear();
+    GlobalFree(pGroundItemSlotMap);
+    pGroundItemSlotMap = nullptr;
 }
 
 // ---- The fade ----------------------------------------------------------------------------

@@ -156,6 +156,7 @@ TEST_F(ActorUpdateTest, HurtCastingAndHitActorsPauseTheirWalk) {
     EXPECT_NEAR(missed.m_fX, 2.0f, 1e-5f) << "a miss or a hit without damage does not";
 
     hurt.m_fFrame[LAYER_BODY] = 4.0f;
+    hit.m_fFrame[LAYER_BODY] = 4.0f; // the landing hit's flinch is past its step 3 too
     TestClockAdvance(100);
     ActorUpdate();
     EXPECT_NEAR(hit.m_fX, 3.0f, 1e-5f) << "only that frame: it catches up";
@@ -213,6 +214,7 @@ TEST_F(ActorUpdateTest, HitFlagsBurstIntoParticlesOnlyWithParticlesOn) {
         if (!p.m_bUsed) continue;
         ++byFrame[p.m_iFrame];
         EXPECT_EQ(p.m_bBillboard, 1u);
+        if (p.m_iFrame == 22) continue; // the hit effect's sparks, streaks drawn by corners
         EXPECT_GT(p.m_fSize + p.m_fSizeDelta, 0.0f)
             << "every burst can be seen, frame " << p.m_iFrame;
         switch (p.m_iFrame) {
@@ -236,8 +238,10 @@ TEST_F(ActorUpdateTest, HitFlagsBurstIntoParticlesOnlyWithParticlesOn) {
             break;
         }
     }
-    // Frame 4 is the presets' fire burst (five flames); the rest are the update's own.
-    EXPECT_EQ(byFrame, (std::map<int, int>{{4, 5}, {5, 4}, {8, 4 + 5}, {11, 5}, {18, 1}}));
+    // Frame 4 is the presets' fire burst (five flames) and frame 22 the hit effect's four
+    // sparks; the rest are the update's own.
+    EXPECT_EQ(byFrame,
+              (std::map<int, int>{{4, 5}, {5, 4}, {8, 4 + 5}, {11, 5}, {18, 1}, {22, 4}}));
 }
 
 TEST(ActorFacing, TheDirectionsFromTheFormula) {

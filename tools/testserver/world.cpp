@@ -3,6 +3,7 @@
 #include "tools/testserver/world.h"
 
 #include "tools/demodata/demo_maps.h"
+#include "tools/demodata/demo_world.h"
 #include "tools/testserver/game_account.h"
 
 #include <algorithm>
@@ -244,6 +245,20 @@ std::string ActorsHpMessage(const std::vector<ActorHp>& entries) {
     return Msg(kSmActorsHp, p);
 }
 
+std::string GroundItemAppearMessage(const GroundItem& g) {
+    std::string name = g.name.substr(0, 12);
+    name.resize(12, '\0');
+    return Msg(kSmGroundItemAppear, U16(g.id) + U16(g.drop) + U16(g.x) + U16(g.y) + U16(g.item) +
+                                        U16(g.icon) + U8(g.count) + U8(g.grade) + U16(0) + name);
+}
+
+std::string GroundItemsLeaveMessage(const std::vector<unsigned>& ids, int64_t countOverride) {
+    std::string p = U32(static_cast<uint32_t>(countOverride >= 0 ? countOverride : ids.size()));
+    for (unsigned id : ids)
+        p += U16(id);
+    return Msg(kSmGroundItemsLeave, p);
+}
+
 std::string MessageCut(const std::string& message, size_t bytes) {
     return message.substr(0, message.size() > bytes ? message.size() - bytes : 0);
 }
@@ -365,6 +380,12 @@ std::vector<InGameMessage> BatchSplit(const std::string& batch) {
         case kSmRangedAttack:
             size = 16 + 4 * u16(at + 2);
             break;
+        case kSmGroundItemAppear:
+            size = 28;
+            break;
+        case kSmGroundItemsLeave:
+            size = 4 + 2 * u32(at);
+            break;
         case kSmEquipment:
         case kSmInventory:
             size = 4 + 12 * u16(at);
@@ -452,7 +473,10 @@ struct MonsterKind {
 constexpr MonsterKind kMonsterKinds[4] = {{5, 124, 124, "Rabbit"},
                                           {200, 132, 124, "Slime"},
                                           {201, 124, 130, "YellowSlime"},
-                                          {202, 132, 130, "GreenSlime"}};
+                                          {202, 132, 130, "SlimeArcher"}};
+constexpr int kArcher = 3; // kDemoArcherId's index
+// The kind of each monster's drop in the inventory's records.
+constexpr unsigned kDropKinds[4] = {2, 1, 1, 10};
 
 struct Monster {
     unsigned x = 0, z = 0;
@@ -491,6 +515,10 @@ struct World {
     unsigned ownHp = kOwnHp;
     bool ownDead = false;
     Cast cast;
+    std::vector<GroundItem> ground; // the items lying on the map, oldest first
+    unsigned nextGroundId = 1;
+    std::vector<ItemEntry> inventory = {
+        {0, 1, 1, 1, 0, 5}, {1, 2, 2, 1, 0, 3}, {2, 3, 3, 2, 0, 2}, {5, 9, 9, 10, 0, 1}};
     int line = 0;
     bool firstBatch = true; // the malformed batches break the first world batch only
 };
@@ -579,9 +607,8 @@ std::string EquipmentBytes() {
     return EquipmentMessage({{0, 4, 4, 10, 0, 1}, {3, 11, 11, 12, 1, 1}, {9, 10, 10, 28, 0, 50}});
 }
 
-std::string InventoryBytes() {
-    return InventoryMessage(
-        {{0, 1, 1, 1, 0, 5}, {1, 2, 2, 1, 0, 3}, {2, 3, 3, 2, 0, 2}, {5, 9, 9, 10, 0, 1}});
+std::string InventoryBytes(const World& w) {
+    return InventoryMessage(w.inventory);
 }
 
 MonsterAppear MonsterOf(const World& w, int i) {
@@ -685,8 +712,69 @@ std::string CastReleaseBytes(World& w) {
     return SkillEffectMessage(e) + hurt;
 }
 
-// What the fights add to a step: deaths told, corpses gone, monsters striking back, a cast
-// released.
+// The next ground-item id not lying on the map, counting 1..499 round.
+unsigned NextGroundId(World& w) {
+    for (;;) {
+        const unsigned id = w.nextGroundId;
+        w.nextGroundId = id >= 499 ? 1 : id + 1;
+        bool taken = false;
+        for (const GroundItem& g : w.ground)
+            taken = taken || g.id == id;
+        if (!taken) return id;
+    }
+}
+
+// A slain monster's drop: its item falls at its feet; beyond the most the map keeps, the
+// oldest item leaves first.
+std::string DropBytes(World& w, int i) {
+    std::string b;
+    if (w.ground.size() >= kDemoGroundItemsMax) {
+        b += GroundItemsLeaveMessage({w.ground.front().id});
+        w.ground.erase(w.ground.begin());
+    }
+    GroundItem g;
+    g.id = NextGroundId(w);
+    g.drop = 1;
+    g.x = w.monsters[i].x * 10 + 5;
+    g.y = w.monsters[i].z * 10 + 5;
+    g.item = g.icon = kDemoDropItems[i];
+    g.count = 1;
+    g.grade = static_cast<unsigned>(i) % 5;
+    for (const ItemNameLine& n : DemoItemNames())
+        if (n.index == static_cast<int>(g.item)) g.name = n.shortName;
+    w.ground.push_back(g);
+    return b + GroundItemAppearMessage(g);
+}
+
+// The own character picks an item up: only one lying within reach, and only while the
+// inventory has a free slot; the item leaves the map and goes into the first free slot.
+std::string PickUpBytes(World& w, unsigned id) {
+    if (w.ownDead) return "";
+    for (size_t k = 0; k < w.ground.size(); ++k) {
+        const GroundItem g = w.ground[k];
+        if (g.id != id) continue;
+        if (Distance(w.x, w.z, g.x / 10, g.y / 10) > kDemoPickUpReach) return "";
+        for (unsigned slot = 0; slot < 30; ++slot) {
+            bool used = false;
+            for (const ItemEntry& e : w.inventory)
+                used = used || e.slot == slot;
+            if (used) continue;
+            int index = -1;
+            for (int i = 0; i < 4; ++i)
+                if (kDemoDropItems[i] == g.item) index = i;
+            const ItemEntry entry{slot,    g.item, g.icon, index >= 0 ? kDropKinds[index] : 1,
+                                  g.grade, g.count};
+            w.inventory.push_back(entry);
+            w.ground.erase(w.ground.begin() + static_cast<std::ptrdiff_t>(k));
+            return GroundItemsLeaveMessage({id}) + InventoryMessage({entry});
+        }
+        return "";
+    }
+    return "";
+}
+
+// What the fights add to a step: deaths told (with the monster's drop), corpses gone,
+// monsters striking back (the archer with arrows), a cast released.
 std::string FightStepBytes(World& w) {
     std::string b;
     if (w.cast.active && w.step >= w.cast.due) b += CastReleaseBytes(w);
@@ -695,7 +783,7 @@ std::string FightStepBytes(World& w) {
         const unsigned id = kDemoMonsterIds[i];
         if (m.gone) continue;
         if (!m.dead && m.deathAt >= 0 && w.step >= m.deathAt) {
-            b += ActorDeathMessage(id, 1);
+            b += ActorDeathMessage(id, 1) + DropBytes(w, i);
             m.dead = true;
             m.aggro = false;
             m.leaveAt = w.step + kCorpseSteps;
@@ -711,8 +799,17 @@ std::string FightStepBytes(World& w) {
         if (!m.aggro || w.ownDead || w.step % kStrikeEvery != 0) continue;
         const unsigned value = kStrikeMin + Random(w) % kStrikeSpread;
         w.ownHp = w.ownHp > value ? w.ownHp - value : 0;
-        b += AttackMessage({id, w.ownId, 0, 1, 0, value}) +
-             ActorsHpMessage({{w.ownId, w.ownHp, kOwnHpMax}});
+        if (i == kArcher) {
+            RangedAttack arrow;
+            arrow.shooter = id;
+            arrow.fxFlags = 1; // sparks where it lands
+            arrow.size = 2;
+            arrow.targets = {{w.ownId, value}};
+            b += RangedAttackMessage(arrow);
+        } else {
+            b += AttackMessage({id, w.ownId, 0, 1, 0, value});
+        }
+        b += ActorsHpMessage({{w.ownId, w.ownHp, kOwnHpMax}});
         if (w.ownHp == 0) {
             b += ActorDeathMessage(w.ownId, 1);
             w.ownDead = true;
@@ -769,6 +866,7 @@ unsigned OtherMap(unsigned map) {
 
 std::string MapChangeBytes(World& w, unsigned map) {
     w.map = map;
+    w.ground.clear(); // the items stay on the map left
     w.x = kDemoStartX;
     w.z = kDemoStartZ;
     w.phase = Phase::kChanging;
@@ -903,6 +1001,9 @@ bool PlayRequest(const WorldServer& ws, World& w, const Request& r, std::vector<
     case kCmAttack:
         *out = BatchAction(AttackBytes(w, U16Of(r.bytes, 10)));
         break;
+    case kCmPickUp:
+        *out = BatchAction(PickUpBytes(w, U16Of(r.bytes, 10)));
+        break;
     case kCmUseSkill:
         *out = BatchAction(CastBytes(w, r.bytes));
         break;
@@ -954,9 +1055,9 @@ bool WorldRespond(WorldServer& ws, const Request& r, std::vector<Action>* out,
         if (part == 1) {
             b = EnterBytes(ws, w);
             if (ws.script.malformed == Malformed::kGatedWrongState) b += ActorsMoveMessage({});
-            if (ws.script.partsTogether) b += SkillsBytes() + EquipmentBytes() + InventoryBytes();
+            if (ws.script.partsTogether) b += SkillsBytes() + EquipmentBytes() + InventoryBytes(w);
         } else {
-            b = part == 2 ? SkillsBytes() : part == 3 ? EquipmentBytes() : InventoryBytes();
+            b = part == 2 ? SkillsBytes() : part == 3 ? EquipmentBytes() : InventoryBytes(w);
         }
         *out = BatchAction(b);
         return true;

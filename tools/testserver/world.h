@@ -18,41 +18,43 @@ std::string Batch(const std::string& messages);
 
 // The in-game codes the server sends (payload sizes beside them, behind the u32 code).
 enum : uint32_t {
-    kSmPing = 0,             // 0
-    kSmPong = 1,             // 0
-    kSmPing2 = 200,          // 0
-    kSmPong2 = 201,          // 0
-    kSmEnterWorld = 210,     // 192
-    kSmReenterWorld = 211,   // 132
-    kSmPlayerAppear = 212,   // 56
-    kSmNpcAppear = 213,      // 28
-    kSmMonsterAppear = 214,  // 48
-    kSmActorsLeave = 215,    // 4 + 2n
-    kSmChat = 220,           // 24 + len
-    kSmActorsMove = 221,     // 4 + 8n
-    kSmActorsMoveMode = 222, // 4 + 12n
-    kSmActorPlace = 223,     // 8
-    kSmMapChange = 224,      // 4
-    kSmCombatMark = 202,     // 0
-    kSmActorEffect = 230,    // 4
-    kSmGroundEffect = 231,   // 12
-    kSmHitEffect = 232,      // 12
-    kSmAttack = 233,         // 12
-    kSmActorMotions = 234,   // 4 + 4n
-    kSmTargetClear = 235,    // 0
-    kSmCastBegin = 236,      // 16
-    kSmSkillEffect = 237,    // 12 + 4n, n a u8 at offset 5
-    kSmCastCancel = 238,     // 4
-    kSmActorEmotion = 239,   // 4
-    kSmSystemSound = 240,    // 0
-    kSmActorLooks = 241,     // 8
-    kSmActorDeath = 242,     // 4
-    kSmActorsHp = 254,       // 4 + 8n
-    kSmRangedAttack = 284,   // 16 + 4n, n a u16 at offset 2
-    kSmSkillList = 246,      // 4 + 8n
-    kSmEquipment = 265,      // 4 + 12n
-    kSmInventory = 266,      // 4 + 12n
-    kSmActorTeam = 317,      // 4
+    kSmPing = 0,               // 0
+    kSmPong = 1,               // 0
+    kSmPing2 = 200,            // 0
+    kSmPong2 = 201,            // 0
+    kSmEnterWorld = 210,       // 192
+    kSmReenterWorld = 211,     // 132
+    kSmPlayerAppear = 212,     // 56
+    kSmNpcAppear = 213,        // 28
+    kSmMonsterAppear = 214,    // 48
+    kSmActorsLeave = 215,      // 4 + 2n
+    kSmChat = 220,             // 24 + len
+    kSmActorsMove = 221,       // 4 + 8n
+    kSmActorsMoveMode = 222,   // 4 + 12n
+    kSmActorPlace = 223,       // 8
+    kSmMapChange = 224,        // 4
+    kSmCombatMark = 202,       // 0
+    kSmActorEffect = 230,      // 4
+    kSmGroundEffect = 231,     // 12
+    kSmHitEffect = 232,        // 12
+    kSmAttack = 233,           // 12
+    kSmActorMotions = 234,     // 4 + 4n
+    kSmTargetClear = 235,      // 0
+    kSmCastBegin = 236,        // 16
+    kSmSkillEffect = 237,      // 12 + 4n, n a u8 at offset 5
+    kSmCastCancel = 238,       // 4
+    kSmActorEmotion = 239,     // 4
+    kSmSystemSound = 240,      // 0
+    kSmActorLooks = 241,       // 8
+    kSmActorDeath = 242,       // 4
+    kSmActorsHp = 254,         // 4 + 8n
+    kSmGroundItemAppear = 280, // 28
+    kSmGroundItemsLeave = 281, // 4 + 2n
+    kSmRangedAttack = 284,     // 16 + 4n, n a u16 at offset 2
+    kSmSkillList = 246,        // 4 + 8n
+    kSmEquipment = 265,        // 4 + 12n
+    kSmInventory = 266,        // 4 + 12n
+    kSmActorTeam = 317,        // 4
 };
 
 // One in-game message of a batch: its code and its payload.
@@ -223,6 +225,18 @@ struct ActorHp {
     unsigned id, hp, hpMax;
 };
 std::string ActorsHpMessage(const std::vector<ActorHp>& entries);
+
+// ---- Items on the ground -------------------------------------------------------------------
+struct GroundItem {
+    unsigned id = 0;       // 0..499
+    unsigned drop = 1;     // 1: it falls from above
+    unsigned x = 0, y = 0; // tenths of a map unit
+    unsigned item = 0, icon = 0, count = 1, grade = 0;
+    std::string name; // the 12-byte field as given (a test may fill it without a NUL)
+};
+std::string GroundItemAppearMessage(const GroundItem& g);
+// n ids (countOverride >= 0 sends that count in place of the number of ids).
+std::string GroundItemsLeaveMessage(const std::vector<unsigned>& ids, int64_t countOverride = -1);
 // The variants of a message for the client's checks: cut short by bytes (it no longer fits
 // the batch), or with bytes appended (read as what follows it).
 std::string MessageCut(const std::string& message, size_t bytes);
@@ -235,6 +249,7 @@ enum : uint32_t {
     kCmChat = 100,     // 12 + len: u16 own id, u16 len, the text
     kCmWalk = 101,     // 16: u16 own id, u16 cell x, u16 cell z, 2 bytes padding
     kCmAttack = 102,   // 12: u16 own id, u16 target id
+    kCmPickUp = 103,   // 12: u16 own id, u16 ground-item id
     kCmUseItem = 108,  // 12: u16 own id, u16 inventory slot
     kCmUseSkill = 112, // 20: own id, target kind, u8 level, u8 skill, target id, cell x, z
     kCmTurn = 132,     // 12: u16 own id, u16 facing x 1000
@@ -291,6 +306,13 @@ constexpr unsigned kDemoOwnIdBase = 1000; // + the chosen slot
 constexpr unsigned kDemoOtherPlayerId = 500;
 constexpr unsigned kDemoNpcIds[3] = {2001, 2002, 2003};
 constexpr unsigned kDemoMonsterIds[4] = {3001, 3002, 3003, 3004};
+// The last of them is an archer: struck, it shoots arrows back rather than blows.
+constexpr unsigned kDemoArcherId = kDemoMonsterIds[3];
+// What a slain monster leaves on the ground (one item each), and how near the own character
+// must stand to pick one up.
+constexpr unsigned kDemoDropItems[4] = {3, 1, 2, 4};     // item ids (and icons) by monster
+constexpr unsigned kDemoPickUpReach = 3;                 // map units
+constexpr unsigned kDemoGroundItemsMax = 16;             // the oldest leaves beyond these
 constexpr unsigned kDemoStartX = 128, kDemoStartZ = 126; // where the own character enters
 // Whether a character may stand on the cell of a demo map: inside the map and no wall or fence.
 bool DemoCellOpen(unsigned map, int column, int row);
