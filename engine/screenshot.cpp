@@ -44,14 +44,15 @@ void PcxHeaderFill(BYTE* h, UINT width, UINT height) {
 }
 
 // The red, green and blue bytes of one row of pixels, each plane bytesPerLine long. 16-bit
-// pixels go through the back buffer's masks and shifts; green is widened by two bits in
-// every 16-bit mode, which fills it in 5-6-5 and leaves 5-5-5 green at 124 at most.
+// pixels go through the back buffer's masks and shifts; green is widened by two bits in 5-6-5
+// and by three in 5-5-5, so that full green is full in both (248 and 252 at most).
 void RowToPlanes(const BYTE* row, UINT width, UINT pixelBytes, BYTE* red, BYTE* green, BYTE* blue) {
     if (pixelBytes == 2) {
+        const int greenWiden = 8 - __builtin_popcount(wGreenMask);
         for (UINT x = 0; x < width; ++x) {
             const UINT p = row[2 * x] | (row[2 * x + 1] << 8);
             red[x] = static_cast<BYTE>(((p & wRedMask) >> wRedShift) << 3);
-            green[x] = static_cast<BYTE>(((p & wGreenMask) >> wGreenShift) << 2);
+            green[x] = static_cast<BYTE>(((p & wGreenMask) >> wGreenShift) << greenWiden);
             blue[x] = static_cast<BYTE>(((p & wBlueMask) >> wBlueShift) << 3);
         }
     } else {

@@ -627,7 +627,6 @@ SpanFn PickSpan(Format f, int blend, int kind, int tex, bool persp, bool mod) {
 SpanPath Detect() {
 #if defined(__x86_64__) || defined(__i386__)
     __builtin_cpu_init();
-    if (const char* e = std::getenv("XX_PATH")) return static_cast<SpanPath>(atoi(e));
     return __builtin_cpu_supports("avx2") ? SpanPath::Avx2 : SpanPath::Sse2;
 #else
     return SpanPath::OnePixel;

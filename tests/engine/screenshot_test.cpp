@@ -111,7 +111,7 @@ class ScreenShotTest : public ::testing::Test {
         case D3DFMT_R5G6B5:
             return ((p >> 11) & 31) << 19 | ((p >> 5) & 63) << 10 | (p & 31) << 3;
         case D3DFMT_X1R5G5B5:
-            return ((p >> 10) & 31) << 19 | ((p >> 5) & 31) << 10 | (p & 31) << 3;
+            return ((p >> 10) & 31) << 19 | ((p >> 5) & 31) << 11 | (p & 31) << 3;
         default:
             return p & 0xFFFFFFu;
         }
@@ -207,8 +207,8 @@ TEST_F(ScreenShotTest, NumbersTakeTheFirstFreeNameAndAGapIsReused) {
 }
 
 TEST_F(ScreenShotTest, OurReaderGetsTheBackBufferBack) {
-    // 32-bit keeps every bit; 5-6-5 and 5-5-5 widen red and blue by three bits and green by
-    // two (so 5-5-5 green steps by 4 up to 124).
+    // 32-bit keeps every bit; 5-6-5 and 5-5-5 widen red and blue by three bits, green by two
+    // in 5-6-5 and by three in 5-5-5.
     for (D3DFORMAT format : {D3DFMT_X8R8G8B8, D3DFMT_R5G6B5, D3DFMT_X1R5G5B5}) {
         SCOPED_TRACE(format);
         Make(800, 600, format);
@@ -221,7 +221,8 @@ TEST_F(ScreenShotTest, OurReaderGetsTheBackBufferBack) {
     }
 }
 
-TEST_F(ScreenShotTest, FiveFiveFiveGreenStepsByFour) {
+// Five bits of green widen to a full byte as red and blue do: half-bright green was wrong.
+TEST_F(ScreenShotTest, FiveFiveFiveGreenStepsByEight) {
     Make(32, 2, D3DFMT_X1R5G5B5);
     // Green 0..31 in five bits along x; red at full so that no pixel is dark.
     ASSERT_TRUE(TargetFill(
@@ -231,7 +232,7 @@ TEST_F(ScreenShotTest, FiveFiveFiveGreenStepsByFour) {
     for (DWORD p : ReadBack(Shot(1), 32, 2))
         greens.insert((p >> 8) & 255);
     std::set<DWORD> want;
-    for (DWORD g = 0; g <= 124; g += 4)
+    for (DWORD g = 0; g <= 248; g += 8)
         want.insert(g);
     EXPECT_EQ(greens, want);
 }

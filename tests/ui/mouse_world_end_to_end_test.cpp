@@ -3,9 +3,8 @@
 // loader (its cell grid and terrain), the follow camera over the own character, the mouse
 // messages pushed into the main window's procedure, the picking of the frame, the walk request
 // on the wire, the server's move, and the actor update taking the character onto the cell.
-// The loading and play states are not in this tree yet: the test takes their place by setting
-// the states, sending the world requests and running the frame's steps (actor update, camera,
-// picking) itself.
+// The test loads the map and asks for the world data itself (as the loading states do) and
+// then runs the play state's ticks.
 #include "engine/camera.h"
 #include "engine/engine.h"
 #include "engine/terrain.h"
@@ -34,6 +33,9 @@
 #include <gtest/gtest.h>
 
 #include <utility>
+
+#include <cmath>
+#include <map>
 
 #include <cstdio>
 #include <cstdlib>
@@ -173,6 +175,46 @@ class MouseWorldEndToEnd : public LobbyTest {
         TestClockAdvance(16);
         MainTick();
     }
+    // The road into play on the village: the server's world, the lobby, the map, the world
+    // data, then the play camera over the own character.
+    void IntoPlay() {
+        ASSERT_TRUE(game_.Start(WorldScenario(script_)));
+        ASSERT_NO_FATAL_FAILURE(LoginServerStart(LoginDemoScenario(game_.port())));
+        ASSERT_NO_FATAL_FAILURE(ToCharacterList());
+        ASSERT_NO_FATAL_FAILURE(PressStart(0)); // "Demo", on the village (map 10)
+
+        // The loading: the map, then the world data, then play.
+        iMapNumber = 10;
+        ASSERT_EQ(MapLoad(), 1u);
+        ASSERT_NE(pMapCells, nullptr);
+        MapFogApply();
+        stTerrainLight = DirectionalLight({0.5f, 0.5f, 0.5f, 1}, {0.2f, 0.2f, 0.2f, 1}, 0, 0, -1);
+        stLayerLight = DirectionalLight({0.5f, 0.5f, 0.5f, 1}, {0.2f, 0.2f, 0.2f, 1}, -1, 1, -1);
+        iClientState = STATE_MAP_WAIT;
+        aWorldPartState[0] = WORLD_PART_ASKED;
+        Send(Msg(42, U8(1)));
+        ASSERT_TRUE(Await(AllPartsArrived));
+        ASSERT_NE(OwnActor(), nullptr);
+        iClientPhase = PHASE_PLAY;
+        iClientState = STATE_PLAY;
+        bWorldEntered = 1;
+        Send(Msg(44));
+        ASSERT_TRUE(Await([] { return ActorSlotFind(kDemoNpcIds[2]) != kActorNone; }));
+
+        // The play camera: looking east over the character from the west, a little above.
+        D3DXMATRIX proj;
+        D3DXMatrixPerspectiveFovRH(&proj, kProjectionFov, 800.0f / 600.0f, kProjectionNear, 250.0f);
+        matProjection = proj;
+        screen_.dev->SetTransform(D3DTS_PROJECTION, &proj);
+        CameraSetProjection(&proj);
+        fCameraDist = 70.0f;
+        fCameraPitch = 0.78525f;
+        fCameraYaw = 0.0f; // the eye west of the character
+        bCameraChase = 0;
+        Frame();
+        vCameraLookAt = vCameraTarget;
+        Frame();
+    }
     // A mouse message as the window procedure receives it.
     void Mouse(UINT msg, int x, int y) { MainWndProc(hMainWnd, msg, 0, MAKELPARAM(x, y)); }
 
@@ -181,45 +223,11 @@ class MouseWorldEndToEnd : public LobbyTest {
 };
 
 TEST_F(MouseWorldEndToEnd, AClickOnTheVillageWalksTheCharacterToThatCell) {
-    ASSERT_TRUE(game_.Start(WorldScenario(script_)));
-    ASSERT_NO_FATAL_FAILURE(LoginServerStart(LoginDemoScenario(game_.port())));
-    ASSERT_NO_FATAL_FAILURE(ToCharacterList());
-    ASSERT_NO_FATAL_FAILURE(PressStart(0)); // "Demo", on the village (map 10)
-
-    // The loading: the map, then the world data, then play.
-    iMapNumber = 10;
-    ASSERT_EQ(MapLoad(), 1u);
-    ASSERT_NE(pMapCells, nullptr);
-    MapFogApply();
-    stTerrainLight = DirectionalLight({0.5f, 0.5f, 0.5f, 1}, {0.2f, 0.2f, 0.2f, 1}, 0, 0, -1);
-    stLayerLight = DirectionalLight({0.5f, 0.5f, 0.5f, 1}, {0.2f, 0.2f, 0.2f, 1}, -1, 1, -1);
-    iClientState = STATE_MAP_WAIT;
-    aWorldPartState[0] = WORLD_PART_ASKED;
-    Send(Msg(42, U8(1)));
-    ASSERT_TRUE(Await(AllPartsArrived));
-    ASSERT_NE(OwnActor(), nullptr);
-    iClientPhase = PHASE_PLAY;
-    iClientState = STATE_PLAY;
-    bWorldEntered = 1;
-    Send(Msg(44));
-    ASSERT_TRUE(Await([] { return ActorSlotFind(kDemoNpcIds[2]) != kActorNone; }));
-
-    // The play camera: looking east over the character from the west, a little above.
-    D3DXMATRIX proj;
-    D3DXMatrixPerspectiveFovRH(&proj, kProjectionFov, 800.0f / 600.0f, kProjectionNear, 250.0f);
-    matProjection = proj;
-    screen_.dev->SetTransform(D3DTS_PROJECTION, &proj);
-    CameraSetProjection(&proj);
-    fCameraDist = 70.0f;
-    fCameraPitch = 0.78525f;
-    fCameraYaw = 0.0f; // the eye west of the character
-    bCameraChase = 0;
-    Frame();
-    vCameraLookAt = vCameraTarget;
-    Frame();
+    ASSERT_NO_FATAL_FAILURE(IntoPlay());
     const ActorRecord& own = *OwnActor();
     ASSERT_FLOAT_EQ(own.m_fX, static_cast<float>(kDemoStartX));
     ASSERT_GT(own.m_fZ, 0.0f) << "on the village's ground";
+    float sx, sy;
 
     // The cell: east along the road, open in the client's grid and for the server's walk.
     const int cellX = static_cast<int>(kDemoStartX) + 6, cellZ = static_cast<int>(kDemoStartZ);
@@ -230,7 +238,6 @@ TEST_F(MouseWorldEndToEnd, AClickOnTheVillageWalksTheCharacterToThatCell) {
     const float groundZ = 500.0f - TerrainGetGroundDistance(static_cast<float>(cellX),
                                                             static_cast<float>(cellZ), 500.0f);
     const D3DXVECTOR3 target(static_cast<float>(cellX), static_cast<float>(cellZ), groundZ);
-    float sx, sy;
     CameraWorldToScreen(&target, &sx, &sy);
     const int px = static_cast<int>(sx), py = static_cast<int>(sy);
     ASSERT_TRUE(px > 0 && px < 800 && py > 0 && py < 400) << px << "," << py;
@@ -322,6 +329,48 @@ TEST_F(MouseWorldEndToEnd, AClickOnTheVillageWalksTheCharacterToThatCell) {
     EXPECT_EQ(game_.Requests().back().problem, "");
 
     EXPECT_EQ(game_.Refusals(), std::vector<std::string>{});
+    EXPECT_EQ(game_.Problems(), std::vector<std::string>{});
+}
+
+// The demo's monsters wander: each move the server sends takes a monster from the cell it
+// stands on to another, the frames walk it there, and there it stands.
+TEST_F(MouseWorldEndToEnd, TheMonstersWalkFromCellToCellAndStand) {
+    ASSERT_NO_FATAL_FAILURE(IntoPlay());
+    std::map<unsigned, int> walked; // id: cells reached by a walk
+    for (int step = 0; step < 24; ++step) {
+        std::map<unsigned, std::pair<float, float>> from;
+        for (unsigned id : kDemoMonsterIds)
+            if (const ActorRecord* a = ActorAt(ActorSlotFind(static_cast<WORD>(id))))
+                from[id] = {a->m_fX, a->m_fY};
+        game_.Push({WorldStep()});
+        // The step's batch: a move sets its monster's target (a step may move none).
+        const auto sent = [] {
+            for (unsigned id : kDemoMonsterIds)
+                if (const ActorRecord* a = ActorAt(ActorSlotFind(static_cast<WORD>(id))))
+                    if (a->m_fMoveTime > 0.0f) return true;
+            return false;
+        };
+        Await(sent, 300);
+        // The frames until every monster stands (a walk of the demo takes a few seconds).
+        for (int f = 0; f < 100 && sent(); ++f) {
+            TestClockAdvance(100);
+            Frame();
+        }
+        for (unsigned id : kDemoMonsterIds) {
+            const ActorRecord* a = ActorAt(ActorSlotFind(static_cast<WORD>(id)));
+            if (!a || !from.count(id)) continue; // left or came back this step
+            SCOPED_TRACE(testing::Message() << "monster " << id << " step " << step);
+            EXPECT_EQ(a->m_fMoveTime, 0.0f) << "standing";
+            EXPECT_EQ(a->m_fX, std::floor(a->m_fX)) << "on a cell";
+            EXPECT_EQ(a->m_fY, std::floor(a->m_fY)) << "on a cell";
+            if (a->m_fX != from[id].first || a->m_fY != from[id].second) {
+                EXPECT_EQ(a->m_fX, a->m_fMoveToX) << "on the cell it was sent to";
+                EXPECT_EQ(a->m_fY, a->m_fMoveToY);
+                ++walked[id];
+            }
+        }
+    }
+    EXPECT_GE(walked.size(), 2u) << "at least two monsters walked";
     EXPECT_EQ(game_.Problems(), std::vector<std::string>{});
 }
 
