@@ -133,13 +133,9 @@ class ChatSkillEndToEnd : public LobbyTest {
         ASSERT_TRUE(Await([] { return ActorSlotFind(kDemoMonsterIds[0]) != kActorNone; }));
         ASSERT_NE(OwnActor(), nullptr);
     }
-    // Key messages as the window gets them: a key's press, the characters it types, its
-    // release. A double-byte character comes as two character messages, the trail byte
-    // waiting in the queue when the lead byte is handled.
-    void Key(UINT vk) {
-        MainWndProc(hMainWnd, WM_KEYDOWN, vk, 1);
-        MainWndProc(hMainWnd, WM_KEYUP, vk, 1);
-    }
+    // Characters as the window gets them, one message a byte; a double-byte character's trail
+    // byte waits in the queue when its lead byte is handled. RETURN as a key's press, its
+    // character and its release.
     void Type(const std::string& bytes) {
         for (size_t i = 0; i < bytes.size(); ++i) {
             const BYTE c = static_cast<BYTE>(bytes[i]);
