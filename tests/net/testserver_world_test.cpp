@@ -4,10 +4,12 @@
 #include "tools/testserver/world.h"
 
 #include "tools/demodata/demo_maps.h"
+#include "tools/testserver/chat.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -287,12 +289,13 @@ TEST_F(WorldServerTest, StepsFollowFromTheSeed) {
     EXPECT_NE(a, c);
 
     // What 48 steps hold: monsters wandering over open cells near their homes, the other
-    // player going round the square's corners (turning at each), its lines every 8 steps, a monster
-    // leaving at step 12 and back at 18 (and again at 36, 42), the server's pings at 10, 20,
-    // 30, 40.
+    // player going round the square's corners (turning at each), its lines every 8 steps, the
+    // world's notice at step 1, a monster leaving at step 12 and back at 18 (and again at 36,
+    // 42), the server's pings at 10, 20, 30, 40.
     const DemoMap& map = *DemoMapFind(10);
     std::set<unsigned> corners;
-    int lines = 0, leaves = 0, comebacks = 0, pings = 0, pings2 = 0, monsterMoves = 0, turns = 0;
+    int lines = 0, notices = 0, leaves = 0, comebacks = 0, pings = 0, pings2 = 0, monsterMoves = 0,
+        turns = 0;
     for (size_t i = 0; i < a.size(); ++i) {
         if (a[i].empty()) continue;
         for (const InGame& g : Split(a[i])) {
@@ -321,6 +324,11 @@ TEST_F(WorldServerTest, StepsFollowFromTheSeed) {
                 EXPECT_EQ(ReadU32(g.payload, 12), 0u);
                 break;
             case kSmChat:
+                if (g.payload[0] == 4) { // a notice
+                    ++notices;
+                    EXPECT_EQ(i, 0u);
+                    break;
+                }
                 ++lines;
                 EXPECT_EQ(U16At(g.payload, 20), kDemoOtherPlayerId);
                 EXPECT_EQ((i + 1) % 8, 0u);
@@ -347,11 +355,62 @@ TEST_F(WorldServerTest, StepsFollowFromTheSeed) {
     EXPECT_EQ(corners.size(), 4u);
     EXPECT_EQ(turns, 5) << "at steps 8, 17, 26, 35 and 44";
     EXPECT_EQ(lines, 6);
+    EXPECT_EQ(notices, 1);
     EXPECT_EQ(leaves, 2);
     EXPECT_EQ(comebacks, 2);
     EXPECT_EQ(pings, 2);
     EXPECT_EQ(pings2, 2);
     EXPECT_GT(monsterMoves, 4);
+}
+
+TEST_F(WorldServerTest, ChatIsHeardAndSaidBackAndTheNoticesKeepTheirPeriod) {
+    auto heard = std::make_shared<ChatHeard>();
+    WorldScript script;
+    script.heard = heard;
+    Make(script);
+    std::string refusal;
+    Enter(0);
+    Ask(Play(100, U16(kDemoOwnIdBase) + U16(2) + "hi"), &refusal);
+    EXPECT_EQ(refusal, "a request of play outside the world");
+    Ask(Msg(42, U8(1)));
+    Ask(Msg(44));
+
+    // Speech back with the speaker's name and id, the text's bytes as they came (a
+    // conversion and a Big5 character are text like any other).
+    const std::string text = "50% \xA7\x41 %s";
+    const std::vector<std::string> said =
+        Ask(Play(100, U16(kDemoOwnIdBase) + U16(static_cast<unsigned>(text.size())) + text));
+    ASSERT_EQ(said.size(), 1u);
+    std::vector<InGame> m = Split(said[0]);
+    ASSERT_EQ(Codes(m), (std::vector<uint32_t>{kSmChat}));
+    EXPECT_EQ(m[0].payload.size(), 24u + text.size());
+    EXPECT_EQ(m[0].payload.substr(0, 4), std::string(4, '\0')) << "kind 0, speech";
+    EXPECT_EQ(m[0].payload.substr(4, 16), Text("Demo", 16));
+    EXPECT_EQ(U16At(m[0].payload, 20), kDemoOwnIdBase);
+    EXPECT_EQ(U16At(m[0].payload, 22), text.size());
+    EXPECT_EQ(m[0].payload.substr(24), text);
+    // A line of another's id, or whose length its size does not carry, is refused unheard.
+    Ask(Play(100, U16(kDemoOwnIdBase + 1) + U16(2) + "no"), &refusal);
+    EXPECT_NE(refusal, "");
+    Ask(Play(100, U16(kDemoOwnIdBase) + U16(5) + "no"), &refusal);
+    EXPECT_NE(refusal, "");
+    EXPECT_EQ(heard->Lines(), (std::vector<HeardLine>{{1, kDemoOwnIdBase, "Demo", text}}));
+
+    // The notices: with the first step, then every kNoticeEvery steps, the texts in turn.
+    std::vector<std::pair<int, std::string>> notices;
+    for (int step = 1; step <= 3 * kNoticeEvery + 1; ++step)
+        for (const std::string& b : Step())
+            for (const InGame& g : Split(b))
+                if (g.code == kSmChat && g.payload[0] == 4) {
+                    EXPECT_EQ(g.payload.substr(4, 16), std::string(16, '\0')) << "no sender";
+                    EXPECT_EQ(U16At(g.payload, 20), 0u);
+                    notices.emplace_back(step, g.payload.substr(24));
+                }
+    const std::vector<std::pair<int, std::string>> want = {{1, kDemoNotices[0]},
+                                                           {1 + kNoticeEvery, kDemoNotices[1]},
+                                                           {1 + 2 * kNoticeEvery, kDemoNotices[2]},
+                                                           {1 + 3 * kNoticeEvery, kDemoNotices[0]}};
+    EXPECT_EQ(notices, want);
 }
 
 TEST_F(WorldServerTest, MapChangeAndReentry) {

@@ -1,10 +1,10 @@
 // From the character list into the world over real sockets, against the test server's world
 // in the same process: its batches, received in the client states that take them, fill the
-// actor table. The loading states themselves come later; the test takes their place by
-// setting the state and sending the requests those states send (CM_WORLD_PART,
-// CM_WORLD_COMPLETE, CM_MAPCHANGE_READY), as they will. The world steps only when the test
-// pushes a step, and a second copy of the same world, asked directly, says what each step
-// must have sent.
+// actor table. The loading states, which need a device and the map's files (their own end to
+// end test runs them: tests/shell/play_end_to_end_test.cpp), are stood in for here: the test
+// sets each state and sends the requests it sends (CM_WORLD_PART, CM_WORLD_COMPLETE,
+// CM_MAPCHANGE_READY). The world steps only when the test pushes a step, and a second copy of
+// the same world, asked directly, says what each step must have sent.
 #include "net/lobby.h"
 #include "net/net.h"
 #include "net/player_state.h"
@@ -152,9 +152,12 @@ TEST_F(WorldEndToEnd, TheWorldsBatchesFillTheActorTable) {
                                                       U16At(m.payload, at + 6)};
                 }
     }
-    ASSERT_TRUE(Await([] { return NetChatRecord().size() >= 1; })) << "a line at step 8";
-    EXPECT_EQ(NetChatRecord()[0].speaker, kDemoOtherPlayerId);
-    EXPECT_EQ(NetChatRecord()[0].name, "Wanderer");
+    // The world's notice came with step 1, the other player's line at step 8.
+    ASSERT_TRUE(Await([] { return NetChatRecord().size() >= 2; })) << "a line at step 8";
+    EXPECT_EQ(NetChatRecord()[0].kind, 4);
+    EXPECT_EQ(NetChatRecord()[1].kind, 0);
+    EXPECT_EQ(NetChatRecord()[1].speaker, kDemoOtherPlayerId);
+    EXPECT_EQ(NetChatRecord()[1].name, "Wanderer");
     EXPECT_GE(lastMove.size(), 1u) << "a monster at least";
     // At step 8 the other player reached its corner: it stopped and turned toward the next.
     EXPECT_FLOAT_EQ(other.m_fMoveTime, 0.0f);

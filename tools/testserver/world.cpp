@@ -4,6 +4,7 @@
 
 #include "tools/demodata/demo_maps.h"
 #include "tools/demodata/demo_world.h"
+#include "tools/testserver/chat.h"
 #include "tools/testserver/game_account.h"
 
 #include <algorithm>
@@ -599,8 +600,9 @@ std::string EnterBytes(const WorldServer& ws, const World& w) {
     return EnterWorldMessage(e);
 }
 
+// The learned skills: 1 used on a monster, 2 at a chosen level, 5 on oneself.
 std::string SkillsBytes() {
-    return SkillListMessage({{1, 2, 3, 0}, {2, 3, 1, 0x40}, {5, 4, 2, 0x10}});
+    return SkillListMessage({{1, 2, 3, 0x04}, {2, 3, 1, 0x40}, {5, 4, 2, 0x10}});
 }
 
 std::string EquipmentBytes() {
@@ -874,8 +876,8 @@ std::string MapChangeBytes(World& w, unsigned map) {
 }
 
 // One step of the world: the other player's walk round the square (a stop and a turn at each
-// corner) and its lines, the monsters' wandering, leaving
-// and coming back, the server's own pings, and the map change when one is due.
+// corner) and its lines, the monsters' wandering, leaving and coming back, the world's
+// notices, the server's own pings, and the map change when one is due.
 std::string StepBytes(const WorldServer& ws, World& w) {
     ++w.step;
     std::vector<Move> moves;
@@ -938,6 +940,7 @@ std::string StepBytes(const WorldServer& ws, World& w) {
             m.backAt = w.step + kAwaySteps;
         }
     }
+    rest += ChatNoticeBytes(w.step);
     if (w.step % kKeepAliveEvery == 0) rest += Msg(kSmPing2);
     if (w.step % kKeepAliveEvery == kKeepAliveEvery / 2) rest += Msg(kSmPing);
     std::string b = moves.empty() ? std::string() : ActorsMoveMessage(moves);
@@ -993,11 +996,10 @@ bool PlayRequest(const WorldServer& ws, World& w, const Request& r, std::vector<
         *out =
             BatchAction(ActorsMoveModeMessage({{w.ownId, w.x, w.z, U16Of(r.bytes, 10) / 10, 0}}));
         break;
-    case kCmChat: {
-        const CharacterSlot& c = ChosenSlot(ws, w);
-        *out = BatchAction(ChatMessage(0, c.name, w.ownId, r.bytes.substr(12)));
+    case kCmChat:
+        *out = BatchAction(ChatSpeechBytes(r, r.connection, ChosenSlot(ws, w).name, w.ownId,
+                                           ws.script.heard.get()));
         break;
-    }
     case kCmAttack:
         *out = BatchAction(AttackBytes(w, U16Of(r.bytes, 10)));
         break;

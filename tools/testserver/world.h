@@ -6,10 +6,13 @@
 #include "tools/testserver/server.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 namespace testserver {
+
+class ChatHeard; // tools/testserver/chat.h
 
 // ---- The in-game batch -----------------------------------------------------------------
 constexpr uint32_t kGameData = 51; // the lobby message whose body is the batch
@@ -286,6 +289,7 @@ struct WorldScript {
     bool partsTogether = true; // all four world parts in answer to the first
     int mapChangeEvery = 0;    // world steps between pushed map changes; 0 never
     Malformed malformed = Malformed::kNone;
+    std::shared_ptr<ChatHeard> heard; // when given, every chat line the world hears
 };
 // The game server with a world: the lobby of GameScenario, then for the chosen character the
 // entry with its name, looks and map, its skills, equipment and inventory; after the world
