@@ -6,6 +6,7 @@
 #include "engine/image.h"
 #include "engine/image_convert.h"
 #include "engine/terrain_internal.h"
+#include "engine/texture_cache.h"
 #include "shell/errorlog.h"
 
 #include <algorithm>
@@ -29,15 +30,6 @@ void SlotEmpty(TerrainTextureSlot& s) {
     if (s.m_pTexture) s.m_pTexture->Release();
     s.m_pTexture = nullptr;
     s.m_bUsed = 0;
-}
-
-bool LevelLock(IDirect3DTexture8* tex, UINT level, ImageSurface* surface) {
-    D3DSURFACE_DESC desc;
-    D3DLOCKED_RECT locked;
-    if (FAILED(tex->GetLevelDesc(level, &desc))) return false;
-    if (FAILED(tex->LockRect(level, &locked, nullptr, 0))) return false;
-    *surface = {locked.pBits, locked.Pitch, desc.Width, desc.Height};
-    return true;
 }
 
 // One level from the one above it: each pixel from the 2 x 2 block above it (a block cut by
@@ -94,8 +86,8 @@ void MipChainFill(IDirect3DTexture8* tex, DWORD format, DWORD levels) {
     const UINT count = std::min<UINT>(levels, tex->GetLevelCount());
     for (UINT i = 1; i < count; ++i) {
         ImageSurface above, level;
-        if (!LevelLock(tex, i - 1, &above)) return;
-        if (LevelLock(tex, i, &level)) {
+        if (!TextureLevelLock(tex, i - 1, &above)) return;
+        if (TextureLevelLock(tex, i, &level)) {
             MipBoxFilter(above, level, format);
             tex->UnlockRect(i);
         }
@@ -151,7 +143,7 @@ int SlotLoad(int slot, const char* path, DWORD format, DWORD levels, ImageKind k
         return -1;
     ImageSurface surface;
     DWORD ok = 0;
-    if (LevelLock(tex, 0, &surface)) {
+    if (TextureLevelLock(tex, 0, &surface)) {
         UINT fw, fh;
         ok = kind == ImageKind::Tga
                  ? TgaLoadToSurface(file, surface, format, &fw, &fh)
@@ -206,7 +198,7 @@ bool LightMapCopy(Terrain* t) {
         return false;
     }
     ImageSurface level;
-    if (!s.m_pTexture || !LevelLock(s.m_pTexture, 0, &level)) return false;
+    if (!s.m_pTexture || !TextureLevelLock(s.m_pTexture, 0, &level)) return false;
     const bool fits = level.m_uWidth >= s.m_dwWidth && level.m_uHeight >= s.m_dwHeight;
     if (fits)
         for (DWORD y = 0; y < s.m_dwHeight; ++y)
@@ -250,7 +242,7 @@ int TerrainMakeBlankTexture(DWORD format, UINT width, UINT height) {
         !tex)
         return -1;
     ImageSurface level;
-    if (!LevelLock(tex, 0, &level)) {
+    if (!TextureLevelLock(tex, 0, &level)) {
         tex->Release();
         return -1;
     }

@@ -62,16 +62,6 @@ int SlotFill(TextureCache* c, int slot, IDirect3DTexture8* tex, const char* path
     return slot;
 }
 
-// Locks a level whole and describes it as a surface the image readers write into.
-bool LevelLock(IDirect3DTexture8* tex, UINT level, ImageSurface* surface) {
-    D3DSURFACE_DESC desc;
-    D3DLOCKED_RECT locked;
-    if (FAILED(tex->GetLevelDesc(level, &desc))) return false;
-    if (FAILED(tex->LockRect(level, &locked, nullptr, 0))) return false;
-    *surface = {locked.pBits, locked.Pitch, desc.Width, desc.Height};
-    return true;
-}
-
 // Averages the 2 x 2 block above each pixel of a level; at an edge of one pixel the block
 // repeats that pixel.
 void MipFill(const ImageSurface& src, const ImageSurface& dst, DWORD format) {
@@ -122,8 +112,8 @@ void MipChainFill(IDirect3DTexture8* tex, DWORD format) {
     if (format != D3DFMT_A8R8G8B8 && format != D3DFMT_A1R5G5B5) return;
     for (UINT i = 1; i < tex->GetLevelCount(); ++i) {
         ImageSurface above, level;
-        if (!LevelLock(tex, i - 1, &above)) continue;
-        if (LevelLock(tex, i, &level)) {
+        if (!TextureLevelLock(tex, i - 1, &above)) continue;
+        if (TextureLevelLock(tex, i, &level)) {
             MipFill(above, level, format);
             tex->UnlockRect(i);
         }
@@ -171,7 +161,7 @@ int LoadTgaTxb(const char* path, DWORD format, DWORD levels, TextureFile kind) {
         return kTextureNoSlot;
     ImageSurface surface;
     DWORD ok = 0;
-    if (LevelLock(tex, 0, &surface)) {
+    if (TextureLevelLock(tex, 0, &surface)) {
         UINT fw, fh;
         ok = kind == TextureFile::Tga ? TgaLoadToSurface(path, surface, format, &fw, &fh)
                                       : TxbLoadToSurface(path, surface, format, &fw, &fh,
@@ -197,6 +187,15 @@ bool PathEnding(const char* path, char ending[4]) {
 }
 
 } // namespace
+
+bool TextureLevelLock(IDirect3DTexture8* tex, UINT level, ImageSurface* surface) {
+    D3DSURFACE_DESC desc;
+    D3DLOCKED_RECT locked;
+    if (FAILED(tex->GetLevelDesc(level, &desc))) return false;
+    if (FAILED(tex->LockRect(level, &locked, nullptr, 0))) return false;
+    *surface = {locked.pBits, locked.Pitch, desc.Width, desc.Height};
+    return true;
+}
 
 void TextureCacheCtor(TextureCache* c, IDirect3DDevice8* device) {
     memset(c, 0, sizeof *c);
@@ -295,7 +294,7 @@ int TextureCacheLoadBmp(const char* path, DWORD) {
         return kTextureNoSlot;
     ImageSurface surface;
     DWORD ok = 0;
-    if (LevelLock(tex, 0, &surface)) {
+    if (TextureLevelLock(tex, 0, &surface)) {
         UINT fw, fh;
         ok = BmpLoadToSurface(path, surface, format, &fw, &fh);
         tex->UnlockRect(0);
@@ -326,7 +325,7 @@ int TextureCacheLoadPcx(const char* path, DWORD format) {
         return kTextureNoSlot;
     ImageSurface surface;
     DWORD ok = 0;
-    if (LevelLock(tex, 0, &surface)) {
+    if (TextureLevelLock(tex, 0, &surface)) {
         UINT fw, fh;
         ok = PcxLoadToSurface(path, surface, format, &fw, &fh, c->m_pFileBuffer, c->m_pPixelBuffer);
         tex->UnlockRect(0);

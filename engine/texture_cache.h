@@ -68,6 +68,11 @@ int TextureCacheLoadPcx(const char* path, DWORD format);
 int TextureCacheLoadTgaMipmapped(const char* path, DWORD format, DWORD levels);
 int TextureCacheLoadTxbMipmapped(const char* path, DWORD format, DWORD levels);
 
+// Locks a level of the texture whole and describes it as a surface the image readers write
+// into; false when the level has no description or cannot be locked. The caller unlocks it.
+struct ImageSurface;
+bool TextureLevelLock(IDirect3DTexture8* tex, UINT level, ImageSurface* surface);
+
 // Sets the slot's texture on the stage: 1 when it is (or already was) there, 0 otherwise.
 // A stage outside 0..7 sets no texture on stage 0; a free slot or -1 sets none on the stage.
 int TextureCacheBind(int stage, int slot);

@@ -88,14 +88,16 @@ LRESULT MainWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_ACTIVATE:
         if (LOWORD(wParam) == WA_ACTIVE || LOWORD(wParam) == WA_CLICKACTIVE) {
             UpdateWindow(hwnd);
-        } else if (LOWORD(wParam) == WA_INACTIVE && FullScreen()) {
-            QuitOnFocusLoss();
+        } else if (LOWORD(wParam) == WA_INACTIVE) {
+            KeysHeldRelease();
+            if (FullScreen()) QuitOnFocusLoss();
         }
         return 0;
     case WM_SETFOCUS:
         if (bGameReady == 1) FrameRender();
         return 0;
     case WM_KILLFOCUS:
+        KeysHeldRelease();
         if (FullScreen()) QuitOnFocusLoss();
         return 0;
     case WM_PAINT: {

@@ -48,7 +48,6 @@ namespace {
 
 constexpr int kNameLimit = 13;
 constexpr int kStatMin = 1, kStatMax = 9;
-constexpr int kHeadModelsPerKind = 10; // a body type and sex have heads base..base + 9
 
 struct Point {
     int x, y;
@@ -103,9 +102,9 @@ int SexOf(const CharacterRecord* r) {
     return r && (r->m_bySex == 1 || r->m_bySex == 2) ? r->m_bySex : 0;
 }
 
-// The first head model of the body type and sex.
+// The first head model of the chosen body type and sex.
 int HeadBase(int sex) {
-    return iCreateBodyType * 20 + (sex == 2 ? 10 : 0);
+    return CreateHeadBase(iCreateBodyType, sex);
 }
 
 bool HeadExists(int head) {
@@ -245,6 +244,10 @@ void TextsDraw(const CharacterRecord* r) {
 }
 
 } // namespace
+
+int CreateHeadBase(int bodyType, int sex) {
+    return bodyType * 20 + (sex == 2 ? 10 : 0);
+}
 
 const CreateOptionRecord* CreateOptionAt(int bodyType, int sex, int position) {
     if (bodyType < 0 || bodyType >= kCreateBodyTypes || (sex != 1 && sex != 2) || position < 0 ||

@@ -208,25 +208,6 @@ struct DestBlend {
     }
 };
 
-// The texture of a player's draw position by the part it holds; -1 for a part that binds
-// none. Every value behind it came from the wire and goes through its checked look-up.
-int PlayerPartTexture(const ActorRecord& a, int part) {
-    switch (part) {
-    case PART_BODY:
-        return BodySpriteSet(a.m_iBody).m_iTex;
-    case PART_HEAD:
-        return HeadSpriteSet(a.m_iHead).m_iTex;
-    case PART_TAIL:
-        return TailSpriteSet(a.m_iHead).m_iTex;
-    case PART_WEAPON:
-        return WeaponTexture(a.m_iWeapon, nullptr, nullptr);
-    case PART_HELMET:
-        return iTexHelmet;
-    default:
-        return -1;
-    }
-}
-
 void ActorLayers(const ActorRecord& a, DestBlend* blend) {
     switch (a.m_iKind) {
     case ACTOR_MONSTER:
@@ -397,6 +378,25 @@ void PlayProjectionRestore() {
 }
 
 } // namespace
+
+// Every value behind the part's texture came from the wire and goes through its checked
+// look-up.
+int PlayerPartTexture(const ActorRecord& a, int part) {
+    switch (part) {
+    case PART_BODY:
+        return BodySpriteSet(a.m_iBody).m_iTex;
+    case PART_HEAD:
+        return HeadSpriteSet(a.m_iHead).m_iTex;
+    case PART_TAIL:
+        return TailSpriteSet(a.m_iHead).m_iTex;
+    case PART_WEAPON:
+        return WeaponTexture(a.m_iWeapon, nullptr, nullptr);
+    case PART_HELMET:
+        return iTexHelmet;
+    default:
+        return -1;
+    }
+}
 
 const GameFrameCalls kGameFrameCallsDevice = {
     DeviceWorldQuad,

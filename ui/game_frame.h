@@ -82,6 +82,12 @@ constexpr int kBalloonMargin = 5; // the balloon's picture reaches this far arou
 // held to 0..100; 0 for a maximum of 0 or below (with the value below it).
 float ActorHpPercent(int hp, int hpMax);
 
+// ---- The actors' parts ---------------------------------------------------------------------
+// The texture a player's draw position binds, by the part it holds (PART_*); -1 for a part
+// that binds none.
+struct ActorRecord;
+int PlayerPartTexture(const ActorRecord& a, int part);
+
 // ---- The cursor --------------------------------------------------------------------------
 constexpr int kCursorAttack = 0, kCursorTarget = 2, kCursorAim = 3, kCursorPointer = 4,
               kCursorOpenHand = 5, kCursorClosedHand = 6, kCursorTalk = 7, kCursorLevel = 7;

@@ -13,6 +13,8 @@
 #include "ui/pregame.h"
 #include "ui/ui.h"
 
+#include <cstring>
+
 BYTE aKeyDown[256];
 DWORD bCtrlDown, bShiftDown;
 
@@ -197,6 +199,11 @@ void KeyUp(HWND, WPARAM wParam) {
     if (wParam == VK_CONTROL) bCtrlDown = 0;
     // Only keys that act once per press ever set their byte.
     aKeyDown[wParam] = 0;
+}
+
+void KeysHeldRelease() {
+    bCtrlDown = bShiftDown = 0;
+    memset(aKeyDown, 0, sizeof aKeyDown);
 }
 
 int KeyChar(HWND hwnd, WPARAM wParam) {

@@ -80,6 +80,10 @@ extern const CreateOptionRecord aCreateOptions[kCreateOptionRows][kCreateOptionP
 // The option at a position for a body type and a sex byte (1 male, 2 female); null for any
 // value outside the table.
 const CreateOptionRecord* CreateOptionAt(int bodyType, int sex, int position);
+// The head models a body type and sex offer: CreateHeadBase .. + kHeadModelsPerKind - 1
+// (those with a name in the head table).
+constexpr int kHeadModelsPerKind = 10;
+int CreateHeadBase(int bodyType, int sex);
 
 // The choices of the character being created (in the selected slot's record, which holds its
 // sex and stats meanwhile).

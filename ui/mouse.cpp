@@ -195,7 +195,8 @@ void MouseLButtonDown(HWND, LPARAM lParam) {
     }
     if (!PreGame()) return;
     PressDispatch();
-    FxCursorSparkle(kSparkleCount);
+    // The sparkle is a particle effect like any other: none while effects are switched off.
+    if (bEnableParticle == 1) FxCursorSparkle(kSparkleCount);
 }
 
 void MouseLButtonUp(HWND, LPARAM lParam) {

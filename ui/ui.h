@@ -56,6 +56,9 @@ void MousePlayRButtonDblClk(HWND hwnd);      // shop view, player info, camera r
 void MousePlayHoldRepeat(int step, DWORD walkDue);
 
 extern DWORD bCtrlDown, bShiftDown; // 1 while CONTROL or SHIFT is held
+// Every held key let go (CONTROL, SHIFT and the once-per-press keys): the window lost the
+// focus, so the key-ups of keys held then go to another window and never arrive here.
+void KeysHeldRelease();
 void KeyDown(HWND hwnd, WPARAM vk);
 void KeyUp(HWND hwnd, WPARAM vk);
 int KeyChar(HWND hwnd, WPARAM ch);

@@ -131,62 +131,6 @@ TEST_F(TerrainDemoTest, TheLayoutClosesOnlyTheFeatureCells) {
 
 // ---- Pictures --------------------------------------------------------------------------
 
-// The three terrain passes as the frame renderer will draw them: the floor modulated by the
-// light map, the walls, then the alpha-tested fences.
-void DrawTerrain(IDirect3DDevice8* dev) {
-    const Terrain& t = *pTerrain;
-    dev->SetRenderState(D3DRS_ZENABLE, D3DZB_TRUE);
-    dev->SetRenderState(D3DRS_ZWRITEENABLE, TRUE);
-    dev->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
-    dev->SetRenderState(D3DRS_LIGHTING, TRUE);
-    dev->SetRenderState(D3DRS_AMBIENT, 0xFF505050u);
-    D3DLIGHT8 light{};
-    light.Type = D3DLIGHT_DIRECTIONAL;
-    light.Diffuse = {0.7f, 0.7f, 0.7f, 1};
-    light.Direction = {0.3f, -0.4f, -0.87f};
-    dev->SetLight(0, &light);
-    dev->LightEnable(0, TRUE);
-    D3DMATERIAL8 material{};
-    material.Diffuse = material.Ambient = {1, 1, 1, 1};
-    dev->SetMaterial(&material);
-    for (DWORD s = 0; s < 2; ++s) {
-        dev->SetTextureStageState(s, D3DTSS_ADDRESSU, D3DTADDRESS_CLAMP);
-        dev->SetTextureStageState(s, D3DTSS_ADDRESSV, D3DTADDRESS_CLAMP);
-        dev->SetTextureStageState(s, D3DTSS_MINFILTER, D3DTEXF_LINEAR);
-        dev->SetTextureStageState(s, D3DTSS_MAGFILTER, D3DTEXF_LINEAR);
-    }
-    dev->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_MODULATE);
-    dev->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
-    dev->SetTextureStageState(0, D3DTSS_COLORARG2, D3DTA_DIFFUSE);
-    dev->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_SELECTARG1);
-    dev->SetTextureStageState(0, D3DTSS_ALPHAARG1, D3DTA_TEXTURE);
-    dev->SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_MODULATE);
-    dev->SetTextureStageState(1, D3DTSS_COLORARG1, D3DTA_TEXTURE);
-    dev->SetTextureStageState(1, D3DTSS_COLORARG2, D3DTA_CURRENT);
-    dev->SetTextureStageState(1, D3DTSS_ALPHAOP, D3DTOP_DISABLE);
-    dev->SetTextureStageState(1, D3DTSS_TEXCOORDINDEX, 1);
-    dev->SetTexture(1, t.m_aTexture[t.m_iLightMapSlot].m_pTexture);
-    dev->SetRenderState(D3DRS_ALPHABLENDENABLE, FALSE);
-    auto draw = [&](ID3DXMesh* mesh, const TerrainPatchRecord& p) {
-        if (!mesh || p.m_iTexture >= static_cast<DWORD>(kTerrainSlots)) return;
-        dev->SetTexture(0, t.m_aTexture[p.m_iTexture].m_pTexture);
-        mesh->DrawSubset(0);
-    };
-    for (DWORD i = 0; i < t.m_iFloorNum; ++i)
-        draw(t.m_pMeshFloor[i], t.m_pPatchFloor[i]);
-    dev->SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_DISABLE);
-    dev->SetTexture(1, nullptr);
-    for (DWORD i = 0; i < t.m_iLayerNum; ++i)
-        if (!t.m_pPatchLayer[i].m_bAlphaTest) draw(t.m_pMeshLayer[i], t.m_pPatchLayer[i]);
-    dev->SetRenderState(D3DRS_ALPHATESTENABLE, TRUE);
-    dev->SetRenderState(D3DRS_ALPHAREF, 24);
-    dev->SetRenderState(D3DRS_ALPHAFUNC, D3DCMP_GREATEREQUAL);
-    for (DWORD i = 0; i < t.m_iLayerNum; ++i)
-        if (t.m_pPatchLayer[i].m_bAlphaTest) draw(t.m_pMeshLayer[i], t.m_pPatchLayer[i]);
-    dev->SetRenderState(D3DRS_ALPHATESTENABLE, FALSE);
-    dev->SetTexture(0, nullptr);
-}
-
 TEST(TerrainDemoPicture, BothMapsFromAbove) {
     ScratchDir scratch;
     ASSERT_TRUE(DemoDataWrite(scratch.path().c_str())) << DemoDataError();
@@ -222,7 +166,7 @@ TEST(TerrainDemoPicture, BothMapsFromAbove) {
             dev->SetTransform(D3DTS_WORLD, &world);
             dev->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF6080B0u, 1.0f, 0);
             ASSERT_EQ(dev->BeginScene(), D3D_OK);
-            DrawTerrain(dev);
+            TerrainPictureDraw(dev);
             ASSERT_EQ(dev->EndScene(), D3D_OK);
             const std::vector<DWORD> px = screen.Pixels();
             int sky = 0;

@@ -1,6 +1,7 @@
 #include "net/net.h"
 #include "platform/testing.h"
 #include "shell/shell.h"
+#include "ui/keyboard.h"
 #include "ui/ui.h"
 
 #include <gtest/gtest.h>
@@ -186,6 +187,44 @@ TEST_F(WndProcTest, FocusLossEndsTheGameOnlyInFullScreen) {
             << c.fullScreen << " " << c.msg;
     }
     bFullScreen = 0;
+}
+
+// A key let go while another window has the focus sends its key-up there: whatever was held
+// when the focus left is let go here, or CONTROL would stay down and swallow every character.
+TEST_F(WndProcTest, FocusLossLetsGoOfHeldKeys) {
+    auto* keyChar = pfnKeyChar;
+    pfnKeyChar = [](HWND, WPARAM ch) {
+        gKeys.calls.push_back({WM_CHAR, ch});
+        return 0;
+    };
+    constexpr WPARAM kF11 = VK_F1 + 10;
+    struct Case {
+        UINT msg;
+        WPARAM wParam;
+        bool releases;
+    } cases[] = {
+        {WM_KILLFOCUS, 0, true},
+        {WM_ACTIVATE, WA_INACTIVE, true},
+        {WM_ACTIVATE, WA_ACTIVE, false},
+        {WM_SETFOCUS, 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.msg << " " << c.wParam);
+        iClientState = STATE_PLAY;
+        KeyDown(hMainWnd, VK_CONTROL);
+        KeyDown(hMainWnd, VK_SHIFT);
+        aKeyDown[kF11] = aKeyDown['E'] = 1;
+        SendMessageA(hMainWnd, c.msg, c.wParam, 0);
+        EXPECT_EQ(bCtrlDown, c.releases ? 0u : 1u);
+        EXPECT_EQ(bShiftDown, c.releases ? 0u : 1u);
+        EXPECT_EQ(aKeyDown[kF11] + aKeyDown['E'], c.releases ? 0 : 2);
+        EXPECT_EQ(iClientState, static_cast<DWORD>(STATE_PLAY)); // a window keeps playing
+        gKeys = KeySpy{};
+        SendMessageA(hMainWnd, WM_CHAR, 'k', 0);
+        EXPECT_EQ(gKeys.calls.size(), c.releases ? 1u : 0u);
+        KeysHeldRelease();
+    }
+    pfnKeyChar = keyChar;
 }
 
 TEST_F(WndProcTest, MoveKeepsTheClientRectangleInScreenPixels) {

@@ -7,6 +7,7 @@
 #include "engine/vertex.h"
 #include "shell/gameinit.h"
 #include "shell/shell.h"
+#include "ui/game_frame.h"
 #include "ui/interface_sprites.h"
 #include "world/actor_update.h"
 #include "world/map_environment.h"
@@ -20,24 +21,6 @@ void Quad(IDirect3DDevice8* dev, const SpriteVertex* quad) {
 
 bool Fogged() {
     return bFogSet == 1 && bEnableFog == 1;
-}
-
-// The texture a player's draw position binds, by the part it holds; -1 for none.
-int PlayerPartTexture(const ActorRecord& a, int part) {
-    switch (part) {
-    case PART_BODY:
-        return BodySpriteSet(a.m_iBody).m_iTex;
-    case PART_HEAD:
-        return HeadSpriteSet(a.m_iHead).m_iTex;
-    case PART_TAIL:
-        return TailSpriteSet(a.m_iHead).m_iTex;
-    case PART_WEAPON:
-        return WeaponTexture(a.m_iWeapon, nullptr, nullptr);
-    case PART_HELMET:
-        return iTexHelmet;
-    default:
-        return -1;
-    }
 }
 
 void DestBlend(IDirect3DDevice8* dev, DWORD* current, DWORD wanted) {

@@ -1,7 +1,5 @@
 #include "tests/support/image_writers.h"
 
-#include <zlib.h>
-
 #include <algorithm>
 
 namespace imagewriters {
@@ -20,15 +18,6 @@ void Put32(std::string& s, uint32_t v) {
     Put16(s, static_cast<int>(v >> 16));
 }
 
-std::string TxbHeader(int width, int height, int type) {
-    std::string s = "TXB ";
-    Put16(s, width);
-    Put16(s, height);
-    Put8(s, type);
-    s.append(23, '\0');
-    return s;
-}
-
 // Rows of `rowBytes` bytes from `top` (top row first) in bottom-first order.
 std::string BottomUp(const std::string& top, size_t rowBytes, int height) {
     std::string out;
@@ -38,50 +27,6 @@ std::string BottomUp(const std::string& top, size_t rowBytes, int height) {
 }
 
 } // namespace
-
-std::string ZlibCompress(const std::string& bytes) {
-    uLongf size = compressBound(static_cast<uLong>(bytes.size()));
-    std::string out(size, '\0');
-    compress2(reinterpret_cast<Bytef*>(out.data()), &size,
-              reinterpret_cast<const Bytef*>(bytes.data()), static_cast<uLong>(bytes.size()), 9);
-    out.resize(size);
-    return out;
-}
-
-std::string TxbRaw(int width, int height, int type, const std::string& stream,
-                   const std::vector<uint32_t>& palette) {
-    std::string s = TxbHeader(width, height, type);
-    if (type == 1) {
-        for (int i = 0; i < 256; ++i) {
-            uint32_t c = i < static_cast<int>(palette.size()) ? palette[i] : 0;
-            Put8(s, c >> 24); // alpha, red, green, blue
-            Put8(s, c >> 16);
-            Put8(s, c >> 8);
-            Put8(s, c);
-        }
-    }
-    return s + stream;
-}
-
-std::string TxbArgb(int width, int height, const std::vector<uint32_t>& argb) {
-    std::string top;
-    for (uint32_t c : argb)
-        Put32(top, c); // blue, green, red, alpha
-    return TxbRaw(width, height, 3, ZlibCompress(BottomUp(top, size_t(width) * 4, height)));
-}
-
-std::string Txb1555(int width, int height, const std::vector<uint16_t>& pixels) {
-    std::string top;
-    for (uint16_t p : pixels)
-        Put16(top, p);
-    return TxbRaw(width, height, 2, ZlibCompress(BottomUp(top, size_t(width) * 2, height)));
-}
-
-std::string TxbIndexed(int width, int height, const std::vector<uint32_t>& palette,
-                       const std::vector<uint8_t>& indices) {
-    std::string top(indices.begin(), indices.end());
-    return TxbRaw(width, height, 1, ZlibCompress(BottomUp(top, size_t(width), height)), palette);
-}
 
 std::string TgaHeaderBytes(int idLength, int mapType, int imageType, int mapLength, int entrySize,
                            int width, int height, int depth, int descriptor) {

@@ -4,6 +4,8 @@
 #pragma once
 
 #include "engine/image.h"
+#include "tools/demodata/txb_writer.h"
+#include "tools/demodata/zlib_stream.h"
 
 #include <cstdint>
 #include <cstring>
@@ -12,21 +14,12 @@
 
 namespace imagewriters {
 
-// zlib stream (RFC 1950) of the bytes.
-std::string ZlibCompress(const std::string& bytes);
-
-// ---- TXB ---------------------------------------------------------------------------------
-// Type 3: 32-bit pixels.
-std::string TxbArgb(int width, int height, const std::vector<uint32_t>& argb);
-// Type 2: 1-5-5-5 pixels.
-std::string Txb1555(int width, int height, const std::vector<uint16_t>& pixels);
-// Type 1: palette (up to 256 A8R8G8B8 entries, the rest zero) and 8-bit indices.
-std::string TxbIndexed(int width, int height, const std::vector<uint32_t>& palette,
-                       const std::vector<uint8_t>& indices);
-// Any header with any stream: for broken files. The palette block (1024 bytes) is written
-// only for type 1; `stream` follows as it is.
-std::string TxbRaw(int width, int height, int type, const std::string& stream,
-                   const std::vector<uint32_t>& palette = {});
+// TXB files and zlib streams come from the writers the demo data uses.
+using ::ZlibCompress;
+using txbwriter::Txb1555;
+using txbwriter::TxbArgb;
+using txbwriter::TxbIndexed;
+using txbwriter::TxbRaw;
 
 // ---- TGA ---------------------------------------------------------------------------------
 // Uncompressed true colour of depth 16 (pixels as 1-5-5-5 values in the low 16 bits), 24

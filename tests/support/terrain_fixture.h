@@ -45,3 +45,8 @@ class TerrainTest : public ::testing::Test {
 melwriter::Patch TerrainTestSquare(float x0, float y0, float size, float z);
 // A patch of one triangle (its three corners, z up) with light-map coordinates as given.
 melwriter::Patch TerrainTestTriangle(const float a[3], const float b[3], const float c[3]);
+
+// The terrain passes of pTerrain for the pictures, as the frame renderer draws them: the
+// floor modulated by the light map, the walls, then the alpha-tested fences, all lit by one
+// light. Leaves lighting, the alpha test and both stages' textures off.
+void TerrainPictureDraw(IDirect3DDevice8* dev);

@@ -20,6 +20,7 @@
 #include "tests/support/world_fixture.h"
 #include "tools/demodata/demodata.h"
 #include "tools/testserver/server.h"
+#include "ui/char_preview.h"
 #include "ui/edit_box.h"
 #include "ui/interface_sprites.h"
 #include "ui/lobby.h"
@@ -28,6 +29,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -169,6 +171,76 @@ TEST_F(CharScreensPictureTest, SelectDeleteAndCreate) {
     std::vector<DWORD> create = Picture("char_create.png", 504, 408);
     EXPECT_NE(At(create, 331, 320), At(select, 331, 320)) << "the figure";
     EXPECT_NE(At(create, 100, 300), At(select, 100, 300)) << "the class picture";
+}
+
+// Every figure the creation screen can offer has its art in the demo data: each option the
+// player may choose, with each head the arrows step through for its body type and sex, shows
+// its body and (where the head table names one) its head. The figures are put side by side
+// into "char_create_figures.png", each cut from the screen as the creation frame draws it.
+TEST_F(CharScreensPictureTest, EveryFigureTheCreationScreenOffersIsDrawn) {
+    iClientState = STATE_CHAR_SELECT;
+    Click(400, 248);
+    Click(514, 424);
+    ASSERT_EQ(iClientState, static_cast<DWORD>(STATE_CHAR_CREATE));
+    CharacterRecord* record = CharSlotSelected();
+    ASSERT_NE(record, nullptr);
+    constexpr int kFeetX = 331, kFeetY = 344, kCellW = 48, kCellH = 104, kColumns = 16;
+    std::vector<std::vector<DWORD>> cells;
+    auto cut = [&] {
+        iMouseX = 700, iMouseY = 540;
+        LobbyFrameRender();
+        const std::vector<DWORD> px = screen_.Pixels();
+        std::vector<DWORD> cell;
+        for (int y = kFeetY - kCellH + 4; y < kFeetY + 4; ++y)
+            for (int x = kFeetX - kCellW / 2; x < kFeetX + kCellW / 2; ++x)
+                cell.push_back(px[static_cast<size_t>(y) * 800 + x]);
+        return cell;
+    };
+    const std::vector<DWORD> none = cut(); // no option chosen yet: no figure
+    int figures = 0;
+    for (int row = 0; row < kCreateOptionRows; ++row) {
+        const int bodyType = row / 2, sex = row % 2 + 1;
+        const int base = CreateHeadBase(bodyType, sex);
+        for (int k = 1; k < kCreateOptionPositions; ++k) {
+            const CreateOptionRecord& o = aCreateOptions[row][k];
+            if (!o.m_bSelectable || o.m_iJob <= 0) continue;
+            for (int head = base; head < base + kHeadModelsPerKind; ++head) {
+                const bool named = aHeadTexNames[head][0] != 0;
+                if (!named && head != base) continue; // the arrows stay on the base then
+                SCOPED_TRACE(::testing::Message() << "body type " << bodyType << " sex " << sex
+                                                  << " option " << k << " head " << head);
+                // The choice as the screen's own clicks leave it, and its sets loaded.
+                record->m_bySex = static_cast<BYTE>(sex);
+                iCreateBodyType = bodyType, iCreateOption = k, iCreateJob = o.m_iJob;
+                iCreateBodySet = o.m_iBodySet, iCreateHead = head, iCreateHeadColor = 0;
+                BodySpriteSetLoad(iCreateBodySet);
+                HeadSpriteSetLoad(iCreateHead);
+                CharPreviewQuad parts[kPreviewParts];
+                const int n = CharPreviewBuild({iCreateBodySet, iCreateHead, 0, 0}, 0, 0, parts);
+                auto has = [&](int part) {
+                    return std::any_of(parts, parts + n, [part](const CharPreviewQuad& q) {
+                        return q.m_iPart == part;
+                    });
+                };
+                EXPECT_TRUE(has(PREVIEW_PART_BODY));
+                EXPECT_EQ(has(PREVIEW_PART_HEAD), named);
+                cells.push_back(cut());
+                EXPECT_NE(cells.back(), none) << "the figure is drawn";
+                ++figures;
+            }
+        }
+    }
+    EXPECT_GE(figures, 20);
+    const int rows = (figures + kColumns - 1) / kColumns;
+    std::vector<uint32_t> sheet(static_cast<size_t>(kColumns * kCellW) * rows * kCellH, 0);
+    for (int i = 0; i < figures; ++i)
+        for (int y = 0; y < kCellH; ++y)
+            for (int x = 0; x < kCellW; ++x)
+                sheet[(static_cast<size_t>(i / kColumns) * kCellH + y) * kColumns * kCellW +
+                      (i % kColumns) * kCellW + x] = cells[i][static_cast<size_t>(y) * kCellW + x];
+    const std::string path = out_ + "/char_create_figures.png";
+    ASSERT_TRUE(PngWriteXrgb(path, sheet, kColumns * kCellW, rows * kCellH));
+    printf("character screen picture: %s\n", path.c_str());
 }
 
 } // namespace

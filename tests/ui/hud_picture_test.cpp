@@ -15,6 +15,7 @@
 #include "shell/gameinit.h"
 #include "shell/shell.h"
 #include "shell/state.h"
+#include "tests/support/actor_draw.h"
 #include "tests/support/d3d_fixture.h"
 #include "tests/support/fixtures.h"
 #include "tests/support/png_writer.h"
@@ -43,41 +44,6 @@
 namespace {
 
 const std::string kZhong = "\xA4\xA4", kWen = "\xA4\xE5"; // two Big5 characters
-
-// The frame renderer's states around the terrain, as the map pictures draw it.
-void TerrainFrameDraw(IDirect3DDevice8* dev) {
-    dev->SetRenderState(D3DRS_ALPHABLENDENABLE, FALSE);
-    dev->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
-    dev->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
-    dev->SetRenderState(D3DRS_ALPHATESTENABLE, FALSE);
-    dev->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
-    dev->SetRenderState(D3DRS_ZENABLE, D3DZB_USEW);
-    dev->SetRenderState(D3DRS_ZWRITEENABLE, TRUE);
-    dev->SetRenderState(D3DRS_COLORVERTEX, FALSE);
-    dev->SetRenderState(D3DRS_AMBIENT, dwAmbientColor);
-    dev->SetRenderState(D3DRS_LIGHTING, TRUE);
-    dev->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_MODULATE);
-    dev->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
-    dev->SetTextureStageState(0, D3DTSS_COLORARG2, D3DTA_CURRENT);
-    dev->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_SELECTARG1);
-    dev->SetTextureStageState(0, D3DTSS_ALPHAARG1, D3DTA_TEXTURE);
-    dev->SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_DISABLE);
-    dev->SetTextureStageState(1, D3DTSS_ALPHAOP, D3DTOP_DISABLE);
-    for (DWORD s = 0; s < 2; ++s) {
-        dev->SetTextureStageState(s, D3DTSS_MINFILTER, D3DTEXF_LINEAR);
-        dev->SetTextureStageState(s, D3DTSS_MAGFILTER, D3DTEXF_ANISOTROPIC);
-    }
-    dev->SetLight(0, &stTerrainLight);
-    dev->LightEnable(0, TRUE);
-    dev->SetMaterial(&stMapMaterial);
-    dev->SetRenderState(D3DRS_FOGENABLE, bFogSet == 1 && bEnableFog == 1);
-    TerrainDrawFloor();
-    dev->SetLight(0, &stLayerLight);
-    dev->SetRenderState(D3DRS_AMBIENT, 0xFFFFFFFF);
-    dev->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
-    TerrainDrawLayer();
-    TerrainDrawAlphaTested();
-}
 
 // The interface part of a frame: the screen-space states, the minimap, the windows, the
 // display and the input method's boxes.
@@ -269,7 +235,7 @@ class HudPictureTest : public ::testing::Test {
             dev->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, dwFogColor, 1.0f, 0);
             EXPECT_EQ(dev->BeginScene(), D3D_OK);
             TextureCacheResetBind();
-            TerrainFrameDraw(dev);
+            TerrainFrameDraw(dev, true);
             before_ = screen.Pixels();
             InterfaceFrameDraw(dev);
             EXPECT_EQ(dev->EndScene(), D3D_OK);

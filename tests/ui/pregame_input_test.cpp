@@ -13,6 +13,7 @@
 #include "ui/ui.h"
 #include "ui/ui_state.h"
 #include "ui/window_manager.h"
+#include "world/effect_presets.h"
 
 #include <gtest/gtest.h>
 
@@ -250,6 +251,28 @@ TEST_F(PreGameInputTest, TheLogoEndsOnAClickOrReturn) {
         EXPECT_EQ(iClientState, static_cast<DWORD>(STATE_LOGO_END));
         EXPECT_EQ(iFadeAlpha, 0u);
     }
+}
+
+// A press on a pre-game screen throws a burst of sparkles at the cursor, but only while
+// particle effects are on (the "/effect" switch and the settings' option).
+namespace {
+std::vector<EmitterDesc> gSparkles;
+} // namespace
+
+TEST_F(PreGameInputTest, PressesSparkleOnlyWithEffectsOn) {
+    const DWORD saved = bEnableParticle;
+    stEffectPresetCalls.m_pEmit = [](const EmitterDesc* d) { gSparkles.push_back(*d); };
+    for (DWORD on : {1u, 0u}) {
+        SCOPED_TRACE(on);
+        gSparkles.clear();
+        bEnableParticle = on;
+        LoginDialog("", "");
+        Click(5, 5);
+        ASSERT_EQ(gSparkles.size(), on ? 1u : 0u);
+        if (on) EXPECT_EQ(gSparkles[0].m_iCount, 20);
+    }
+    stEffectPresetCalls = kEffectPresetCallsEngine;
+    bEnableParticle = saved;
 }
 
 // ---- Server list -----------------------------------------------------------------------

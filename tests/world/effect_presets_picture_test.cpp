@@ -15,6 +15,7 @@
 #include "tests/support/d3d_fixture.h"
 #include "tests/support/fixtures.h"
 #include "tests/support/png_writer.h"
+#include "tests/support/terrain_fixture.h"
 #include "tools/demodata/demo_maps.h"
 #include "tools/demodata/demodata.h"
 #include "world/actor.h"
@@ -153,64 +154,6 @@ TEST_F(PresetsOnTheEngineTest, WhatTheRequestsMakeOfTheSlots) {
 
 // ---- The picture ------------------------------------------------------------------------------
 
-// The terrain passes as the frame renderer will draw them: the floor modulated by the light
-// map, the walls, then the alpha-tested fences (as the terrain pictures draw them).
-void TerrainDraw(IDirect3DDevice8* dev) {
-    const Terrain& t = *pTerrain;
-    dev->SetRenderState(D3DRS_ZENABLE, D3DZB_TRUE);
-    dev->SetRenderState(D3DRS_ZWRITEENABLE, TRUE);
-    dev->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
-    dev->SetRenderState(D3DRS_LIGHTING, TRUE);
-    dev->SetRenderState(D3DRS_AMBIENT, 0xFF505050u);
-    D3DLIGHT8 light{};
-    light.Type = D3DLIGHT_DIRECTIONAL;
-    light.Diffuse = {0.7f, 0.7f, 0.7f, 1};
-    light.Direction = {0.3f, -0.4f, -0.87f};
-    dev->SetLight(0, &light);
-    dev->LightEnable(0, TRUE);
-    D3DMATERIAL8 material{};
-    material.Diffuse = material.Ambient = {1, 1, 1, 1};
-    dev->SetMaterial(&material);
-    for (DWORD s = 0; s < 2; ++s) {
-        dev->SetTextureStageState(s, D3DTSS_ADDRESSU, D3DTADDRESS_CLAMP);
-        dev->SetTextureStageState(s, D3DTSS_ADDRESSV, D3DTADDRESS_CLAMP);
-        dev->SetTextureStageState(s, D3DTSS_MINFILTER, D3DTEXF_LINEAR);
-        dev->SetTextureStageState(s, D3DTSS_MAGFILTER, D3DTEXF_LINEAR);
-    }
-    dev->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_MODULATE);
-    dev->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
-    dev->SetTextureStageState(0, D3DTSS_COLORARG2, D3DTA_DIFFUSE);
-    dev->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_SELECTARG1);
-    dev->SetTextureStageState(0, D3DTSS_ALPHAARG1, D3DTA_TEXTURE);
-    dev->SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_MODULATE);
-    dev->SetTextureStageState(1, D3DTSS_COLORARG1, D3DTA_TEXTURE);
-    dev->SetTextureStageState(1, D3DTSS_COLORARG2, D3DTA_CURRENT);
-    dev->SetTextureStageState(1, D3DTSS_ALPHAOP, D3DTOP_DISABLE);
-    dev->SetTextureStageState(1, D3DTSS_TEXCOORDINDEX, 1);
-    dev->SetTexture(1, t.m_aTexture[t.m_iLightMapSlot].m_pTexture);
-    dev->SetRenderState(D3DRS_ALPHABLENDENABLE, FALSE);
-    auto draw = [&](ID3DXMesh* mesh, const TerrainPatchRecord& p) {
-        if (!mesh || p.m_iTexture >= static_cast<DWORD>(kTerrainSlots)) return;
-        dev->SetTexture(0, t.m_aTexture[p.m_iTexture].m_pTexture);
-        mesh->DrawSubset(0);
-    };
-    for (DWORD i = 0; i < t.m_iFloorNum; ++i)
-        draw(t.m_pMeshFloor[i], t.m_pPatchFloor[i]);
-    dev->SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_DISABLE);
-    dev->SetTextureStageState(1, D3DTSS_TEXCOORDINDEX, 0);
-    dev->SetTexture(1, nullptr);
-    for (DWORD i = 0; i < t.m_iLayerNum; ++i)
-        if (!t.m_pPatchLayer[i].m_bAlphaTest) draw(t.m_pMeshLayer[i], t.m_pPatchLayer[i]);
-    dev->SetRenderState(D3DRS_ALPHATESTENABLE, TRUE);
-    dev->SetRenderState(D3DRS_ALPHAREF, 24);
-    dev->SetRenderState(D3DRS_ALPHAFUNC, D3DCMP_GREATEREQUAL);
-    for (DWORD i = 0; i < t.m_iLayerNum; ++i)
-        if (t.m_pPatchLayer[i].m_bAlphaTest) draw(t.m_pMeshLayer[i], t.m_pPatchLayer[i]);
-    dev->SetRenderState(D3DRS_ALPHATESTENABLE, FALSE);
-    dev->SetRenderState(D3DRS_LIGHTING, FALSE);
-    dev->SetTexture(0, nullptr);
-}
-
 // A stand-in for an actor's sprite (the sprite quads are drawn elsewhere): a flat post from
 // its feet to its head, turned to the eye with matBillboard.
 void PostDraw(IDirect3DDevice8* dev, const ActorRecord& a, DWORD colour) {
@@ -287,7 +230,7 @@ TEST_F(PresetsOnTheEngineTest, BurstsAndARisingNumberOverTheVillage) {
     auto render = [&](bool effects) {
         dev->BeginScene();
         dev->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, kSky, 1.0f, 0);
-        TerrainDraw(dev);
+        TerrainPictureDraw(dev);
         PostDraw(dev, hit, 0xFFC04040u);
         PostDraw(dev, golden, 0xFFC0A040u);
         PostDraw(dev, caster, 0xFF4060C0u);

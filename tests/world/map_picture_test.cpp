@@ -12,6 +12,7 @@
 #include "shell/gameinit.h"
 #include "shell/shell.h"
 #include "shell/state.h"
+#include "tests/support/actor_draw.h"
 #include "tests/support/d3d_fixture.h"
 #include "tests/support/fixtures.h"
 #include "tests/support/png_writer.h"
@@ -30,46 +31,6 @@
 #include <vector>
 
 namespace {
-
-// The frame renderer's states around the terrain: the base states, the floor's light and
-// fog, then the layers' light with blending.
-void TerrainFrameDraw(IDirect3DDevice8* dev, bool fog) {
-    dev->SetRenderState(D3DRS_ALPHABLENDENABLE, FALSE);
-    dev->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
-    dev->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
-    dev->SetRenderState(D3DRS_ALPHATESTENABLE, FALSE);
-    dev->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
-    dev->SetRenderState(D3DRS_ZENABLE, D3DZB_USEW);
-    dev->SetRenderState(D3DRS_ZWRITEENABLE, TRUE);
-    dev->SetRenderState(D3DRS_COLORVERTEX, FALSE);
-    dev->SetRenderState(D3DRS_AMBIENT, dwAmbientColor);
-    dev->SetRenderState(D3DRS_LIGHTING, TRUE);
-    dev->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_MODULATE);
-    dev->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
-    dev->SetTextureStageState(0, D3DTSS_COLORARG2, D3DTA_CURRENT);
-    dev->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_SELECTARG1);
-    dev->SetTextureStageState(0, D3DTSS_ALPHAARG1, D3DTA_TEXTURE);
-    dev->SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_DISABLE);
-    dev->SetTextureStageState(1, D3DTSS_ALPHAOP, D3DTOP_DISABLE);
-    dev->SetTextureStageState(1, D3DTSS_COLORARG1, D3DTA_TEXTURE);
-    dev->SetTextureStageState(1, D3DTSS_COLORARG2, D3DTA_CURRENT);
-    for (DWORD s = 0; s < 2; ++s) {
-        dev->SetTextureStageState(s, D3DTSS_MINFILTER, D3DTEXF_LINEAR);
-        dev->SetTextureStageState(s, D3DTSS_MAGFILTER, D3DTEXF_ANISOTROPIC);
-    }
-    dev->SetLight(0, &stTerrainLight);
-    dev->LightEnable(0, TRUE);
-    dev->SetMaterial(&stMapMaterial);
-    dev->SetRenderState(D3DRS_FOGENABLE, fog && bFogSet == 1 && bEnableFog == 1);
-    TerrainDrawFloor();
-    dev->SetLight(0, &stLayerLight);
-    dev->SetMaterial(&stMapMaterial);
-    dev->SetRenderState(D3DRS_AMBIENT, 0xFFFFFFFF);
-    dev->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
-    TerrainDrawLayer();
-    dev->SetMaterial(&stMapMaterial);
-    TerrainDrawAlphaTested();
-}
 
 int ColourDistance(DWORD a, DWORD b) {
     int d = 0;

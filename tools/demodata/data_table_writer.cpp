@@ -1,7 +1,7 @@
 // Item, skill and dialogue data files for the tests and the demo data.
 #include "tools/demodata/data_table_writer.h"
 
-#include <zlib.h>
+#include "tools/demodata/zlib_stream.h"
 
 #include <cstring>
 
@@ -27,14 +27,7 @@ std::string RecordsText(const std::vector<NumberedText>& records) {
 }
 
 std::string DataTablePack(const std::string& text) {
-    uLongf size = compressBound(static_cast<uLong>(text.size()));
-    std::string packed(size, '\0');
-    if (compress2(reinterpret_cast<Bytef*>(packed.data()), &size,
-                  reinterpret_cast<const Bytef*>(text.data()), static_cast<uLong>(text.size()),
-                  9) != Z_OK)
-        return {};
-    packed.resize(size);
-    return packed;
+    return ZlibCompress(text);
 }
 
 std::string SkillDataBytes(const std::vector<SkillCosts>& skills) {

@@ -21,6 +21,7 @@
 #include "tools/demodata/demodata.h"
 #include "tools/demodata/sprite_canvas.h"
 #include "tools/demodata/sprite_set_writer.h"
+#include "ui/lobby.h"
 
 #include <cmath>
 #include <cstdio>
@@ -28,6 +29,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <set>
 
 namespace fs = std::filesystem;
 
@@ -636,7 +638,7 @@ bool NeckPartWrite(Output& out, const std::string& name, int kind, int texW, int
 }
 
 bool HeadWrite(Output& out, int head) {
-    const bool female = head >= 10 && head < 20;
+    const bool female = head / 10 % 2 == 1; // each body type's ten male heads, then ten female
     const int texH = 512, texW = aHeadColorOffsets[head][4].du > 0 ? 512 : 256;
     return NeckPartWrite(
         out, aHeadNames[head], 2, texW, texH, aHeadColorOffsets[head], kHeadW, kHeadH, kHeadH,
@@ -957,6 +959,45 @@ SpriteCanvas ExtEffectTexture() {
     return c;
 }
 
+// The bodies only the creation screen shows: a tunic or a dress of a colour by body set.
+BodyLook CreationLook(int bodySet, bool female) {
+    static constexpr uint32_t kCloth[] = {0xFF3060B0, 0xFFB03048, 0xFF40A050,
+                                          0xFFC08020, 0xFF8048B0, 0xFF20A0A0};
+    return {kCloth[bodySet % 6], female ? 0xFF604050 : 0xFF303848, 0xFF402818, female};
+}
+
+// Every figure the creation screen can offer, from its own option table: the body set of
+// each option the player may choose, and each head its arrows step through for that body
+// type and sex. What the test server's characters already have is not written again.
+bool CreationFiguresWrite(Output& out) {
+    std::set<std::string> bodies, heads;
+    for (int body : kDemoBodySets)
+        bodies.insert(aBodyNames[body]);
+    for (int head : kDemoHeads)
+        heads.insert(aHeadNames[head]);
+    for (int row = 0; row < kCreateOptionRows; ++row) {
+        const int bodyType = row / 2, sex = row % 2 + 1;
+        bool offered = false;
+        for (const CreateOptionRecord& o : aCreateOptions[row]) {
+            if (!o.m_bSelectable || o.m_iJob <= 0) continue;
+            offered = true;
+            const int set = o.m_iBodySet;
+            if (set <= 0 || set >= kBodySets || !aBodyNames[set][0] ||
+                !bodies.insert(aBodyNames[set]).second)
+                continue;
+            if (!BodyWrite(out, set, CreationLook(set, sex == 2))) return false;
+        }
+        if (!offered) continue;
+        const int base = CreateHeadBase(bodyType, sex);
+        for (int head = base; head < base + kHeadModelsPerKind && head < kHeadSets; ++head) {
+            if (!aHeadNames[head][0] || !heads.insert(aHeadNames[head]).second) continue;
+            if (!HeadWrite(out, head)) return false;
+            if (aTailNames[head][0] && !TailWrite(out, head)) return false;
+        }
+    }
+    return true;
+}
+
 SpriteCanvas IconGridTexture(int size, int cellW, int cellH, int count, bool items) {
     SpriteCanvas c(size, size);
     const int columns = items ? 30 : size / (cellW + 1);
@@ -989,6 +1030,7 @@ bool DemoSpritesWrite(const char* dir, std::string* error, std::vector<std::stri
         if (!HeadWrite(out, head)) return false;
         if (aTailNames[head][0] && !TailWrite(out, head)) return false;
     }
+    if (!CreationFiguresWrite(out)) return false;
     if (!HelmetWrite(out) || !NpcWrite(out) || !EmotionWrite(out)) return false;
 
     const MonsterArt rabbit{40, 36, 0};

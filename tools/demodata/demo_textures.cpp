@@ -2,8 +2,7 @@
 // TXB form (type 3: A8R8G8B8 pixels, bottom row first, one zlib stream).
 #include "tools/demodata/demodata.h"
 #include "tools/demodata/demo_art.h"
-
-#include <zlib.h>
+#include "tools/demodata/txb_writer.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -11,9 +10,6 @@
 #include <vector>
 
 namespace {
-
-constexpr int kTxbHeaderBytes = 32; // "TXB ", u16 width, u16 height, u8 type, 23 zero bytes
-constexpr int kTxbTypeArgb = 3;
 
 // A picture being painted, ARGB, top row first.
 struct Canvas {
@@ -45,36 +41,9 @@ struct Canvas {
     }
 };
 
-void Put8(std::string& s, unsigned v) {
-    s.push_back(static_cast<char>(v & 0xFF));
-}
-void Put16(std::string& s, unsigned v) {
-    Put8(s, v);
-    Put8(s, v >> 8);
-}
-
 bool TxbBuild(const Canvas& c, std::string* out) {
-    std::string raw;
-    raw.reserve(c.px.size() * 4);
-    for (int y = c.height - 1; y >= 0; --y)
-        for (int x = 0; x < c.width; ++x) {
-            const uint32_t p = c.px[size_t(y) * c.width + x];
-            Put8(raw, p), Put8(raw, p >> 8), Put8(raw, p >> 16), Put8(raw, p >> 24); // B G R A
-        }
-    uLongf size = compressBound(static_cast<uLong>(raw.size()));
-    std::string packed(size, '\0');
-    if (compress2(reinterpret_cast<Bytef*>(packed.data()), &size,
-                  reinterpret_cast<const Bytef*>(raw.data()), static_cast<uLong>(raw.size()),
-                  9) != Z_OK)
-        return false;
-    packed.resize(size);
-    out->assign("TXB ");
-    Put16(*out, static_cast<unsigned>(c.width));
-    Put16(*out, static_cast<unsigned>(c.height));
-    Put8(*out, kTxbTypeArgb);
-    out->append(kTxbHeaderBytes - out->size(), '\0');
-    *out += packed;
-    return true;
+    *out = txbwriter::TxbArgb(c.width, c.height, c.px);
+    return !out->empty();
 }
 
 // The interface pictures are painted from the client's own sprite table.

@@ -10,7 +10,8 @@
 // What the demo's sprites cover: the test server's two characters (body 3 with head 1, body
 // 7 with head 11 and its tail), the weapon sets of their body sets and of body set 1 (the
 // arrow frames), helmets 1..4, NPC models 0..3, all 24 emotions, the nine weapon textures,
-// the common textures and these monster types.
+// the common textures and these monster types. Besides, the body and head sets of every
+// figure the creation screen offers (from its option table; no weapon sets).
 constexpr int kDemoBodySets[] = {3, 7};
 constexpr int kDemoHeads[] = {1, 11};
 constexpr int kDemoWeaponSets[] = {1, 3, 7};

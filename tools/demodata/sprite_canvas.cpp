@@ -1,46 +1,11 @@
 // The demo's sprite canvases and their TXB files.
 #include "tools/demodata/sprite_canvas.h"
 
-#include <zlib.h>
+#include "tools/demodata/txb_writer.h"
 
 #include <algorithm>
 #include <cmath>
 #include <map>
-
-namespace {
-
-constexpr int kTxbHeaderBytes = 32; // "TXB ", u16 width, u16 height, u8 type, zero bytes
-constexpr int kTxbPaletteBytes = 1024;
-
-void Put8(std::string& s, unsigned v) {
-    s.push_back(static_cast<char>(v & 0xFF));
-}
-void Put16(std::string& s, unsigned v) {
-    Put8(s, v);
-    Put8(s, v >> 8);
-}
-
-std::string Header(const SpriteCanvas& c, int type) {
-    std::string out = "TXB ";
-    Put16(out, static_cast<unsigned>(c.width));
-    Put16(out, static_cast<unsigned>(c.height));
-    Put8(out, static_cast<unsigned>(type));
-    out.append(kTxbHeaderBytes - out.size(), '\0');
-    return out;
-}
-
-std::string Pack(const std::string& raw) {
-    uLongf size = compressBound(static_cast<uLong>(raw.size()));
-    std::string packed(size, '\0');
-    if (compress2(reinterpret_cast<Bytef*>(packed.data()), &size,
-                  reinterpret_cast<const Bytef*>(raw.data()), static_cast<uLong>(raw.size()),
-                  9) != Z_OK)
-        return {};
-    packed.resize(size);
-    return packed;
-}
-
-} // namespace
 
 void SpriteCanvas::Rect(int x0, int y0, int x1, int y1, uint32_t argb) {
     for (int y = std::max(0, y0); y < std::min(height, y1); ++y)
@@ -114,15 +79,7 @@ bool CellPacker::Take(int w, int h, int* x, int* y) {
 }
 
 std::string TxbArgbBytes(const SpriteCanvas& c) {
-    std::string raw;
-    raw.reserve(c.px.size() * 4);
-    for (int y = c.height - 1; y >= 0; --y)
-        for (int x = 0; x < c.width; ++x) {
-            const uint32_t p = c.At(x, y);
-            Put8(raw, p), Put8(raw, p >> 8), Put8(raw, p >> 16), Put8(raw, p >> 24); // B G R A
-        }
-    const std::string packed = Pack(raw);
-    return packed.empty() ? packed : Header(c, 3) + packed;
+    return txbwriter::TxbArgb(c.width, c.height, c.px);
 }
 
 std::string TxbPalettedBytes(const SpriteCanvas& c) {
@@ -133,17 +90,12 @@ std::string TxbPalettedBytes(const SpriteCanvas& c) {
         if (colours.emplace(p, static_cast<int>(colours.size())).second && colours.size() > 256)
             return {};
     }
-    std::string palette(kTxbPaletteBytes, '\0');
-    for (const auto& [argb, i] : colours) // alpha, red, green, blue
-        for (int b = 0; b < 4; ++b)
-            palette[4 * i + b] = static_cast<char>(argb >> (24 - 8 * b));
-    std::string raw;
-    raw.reserve(c.px.size());
-    for (int y = c.height - 1; y >= 0; --y)
-        for (int x = 0; x < c.width; ++x) {
-            const uint32_t p = c.At(x, y);
-            Put8(raw, static_cast<unsigned>(p >> 24 ? colours[p] : 0));
-        }
-    const std::string packed = Pack(raw);
-    return packed.empty() ? packed : Header(c, 1) + palette + packed;
+    std::vector<uint32_t> palette(colours.size());
+    for (const auto& [argb, i] : colours)
+        palette[i] = argb;
+    std::vector<uint8_t> indices;
+    indices.reserve(c.px.size());
+    for (uint32_t p : c.px)
+        indices.push_back(static_cast<uint8_t>(p >> 24 ? colours[p] : 0));
+    return txbwriter::TxbIndexed(c.width, c.height, palette, indices);
 }
