@@ -449,10 +449,11 @@ struct MonsterKind {
     unsigned type, homeX, homeZ;
     const char* name;
 };
+// The names go with the types' colours in the demo's sprite sets: 200 yellow, 201 green, 202 blue.
 constexpr MonsterKind kMonsterKinds[4] = {{5, 124, 124, "Rabbit"},
-                                          {200, 132, 124, "Slime"},
-                                          {201, 124, 130, "YellowSlime"},
-                                          {202, 132, 130, "GreenSlime"}};
+                                          {200, 132, 124, "YellowSlime"},
+                                          {201, 124, 130, "GreenSlime"},
+                                          {202, 132, 130, "BlueSlime"}};
 
 struct Monster {
     unsigned x = 0, z = 0;
