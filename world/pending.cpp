@@ -11,11 +11,16 @@ DWORD dwOutlineColor;
 DWORD dwItemGlintColor;
 // Particle-effect presets the actor update calls.
 // Hit effects. Until projectiles exist only the actor's own queue can hold damage on its way.
-// Until they are built, a hit only shows its number (the kinds that carry one), white.
+// Until they are built, a hit only shows its number (the kinds that carry one), white. A blow
+// with a value that lands on an actor the server has said dead, with nothing more on its way,
+// lays it down as the flinch would: without it the own character killed by a blow would stand
+// on in the picture while the server holds it dead.
 void HitEffectShow(WORD slot, WORD kind, WORD value) {
     const ActorRecord* a = ActorAt(slot);
     if (a && ((kind >= 2 && kind <= 4) || (kind >= 6 && kind <= 8)))
         DamageNumberShow(&a->m_vHead.x, value);
+    if (a && kind >= 2 && kind <= 4 && value > 0 && a->m_bDead == 1 && !ActorDamagePending(slot))
+        ActorHurtMotionSet(slot, 0);
 }
 int ActorDamagePending(int slot) {
     const ActorRecord* a = ActorAt(slot);
