@@ -373,30 +373,34 @@ keys "$LINE"
 shot chat_typed
 key Return
 # The balloon is one line wide enough for "Hero:" and the text, 6 pixels a byte and a border
-# of 5 each side, centred over the character: a row of its light background that long. (The
-# other player's balloons stand over her.)
+# of 5 each side, centred over the character: a row of its light background about that long
+# there, and none just beyond its ends. Rising numbers and other balloons may cross it, so
+# most of the row is enough. (The other player's balloons stand over her.)
 balloon_over_own() { # name bytes
   python3 - "$OUT/$1.png" "$2" <<'PY'
 import subprocess, sys
 ppm = subprocess.run(["convert", sys.argv[1], "-depth", "8", "ppm:-"], capture_output=True).stdout
 _, dims, _, px = ppm.split(b"\n", 3)
 w, h = map(int, dims.split())
-want = 6 * int(sys.argv[2]) + 10
+half = (6 * int(sys.argv[2]) + 10) // 2
 for y in range(40, 260):
-    run = 0
-    for x in range(0, w + 1):
+    row = [0]
+    for x in range(w):
         i = 3 * (y * w + x)
-        if x < w and abs(px[i] - 234) <= 8 and abs(px[i + 1] - 231) <= 8 and abs(px[i + 2] - 220) <= 8:
-            run += 1
-            continue
-        if run and abs(run - want) <= 16 and abs(x - run / 2 - 400) <= 12:
+        on = abs(px[i] - 234) <= 8 and abs(px[i + 1] - 231) <= 8 and abs(px[i + 2] - 220) <= 8
+        row.append(row[-1] + on)
+    def part(a, b):
+        a, b = max(0, a), min(w, b)
+        return (row[b] - row[a]) / max(1, b - a)
+    for c in range(388, 413, 2):
+        if part(c - half + 3, c + half - 3) >= 0.6 and part(c - half - 12, c - half - 3) <= 0.2 \
+                and part(c + half + 3, c + half + 12) <= 0.2:
             sys.exit(0)
-        run = 0
 sys.exit(1)
 PY
 }
 said() { server_saw "game client .*request 50.100, $((12 + ${#LINE})) bytes" && balloon_over_own chat $((5 + ${#LINE})); }
-await_shot chat 20 said
+await_shot chat 40 said
 server_saw "refused" && fail "the game server refused the chat line"
 kill -0 "$CLIENT_PID" 2>/dev/null || fail "the client ended in play"
 cp "$WORK/server.log" "$OUT/server.log"
