@@ -73,8 +73,10 @@ ServerIP=127.0.0.1
 ServerPort=$P3
 EOF
 
+# The world steps once a second (the demo's pace is twice that): the monsters rest longer
+# between their walks, so that a click aimed at one from a screenshot still finds it.
 "$SERVER" --demo --login-port "$P1" --login-port "$P2" --login-port "$P3" --game-port "$PG" \
-  >"$WORK/server.log" 2>&1 &
+  --step-ms 1000 >"$WORK/server.log" 2>&1 &
 SERVER_PID=$!
 
 # The client's settings stay in the scratch folder; it never opens a browser here.
@@ -267,7 +269,8 @@ while [ $SECONDS -lt $end_wait ]; do
   server_saw "game client .*request 44, 4 bytes" && [ "$(lit loading 500 493 110 14)" -ge 40 ] && break
 done
 [ "$caught" = 1 ] || { echo "pregame_xvfb: the loading screen passed before a screenshot caught it" >&2; rm -f "$OUT/loading.png"; }
-# Where the demo's slimes stand in a screenshot: one "x y" a line, the largest patch first.
+# Where the demo's slimes stand in a screenshot: one "x y colour" a line, the largest patch
+# first.
 # Their jelly is drawn unlit in three flat colours (yellow, green, blue); the minimap and the
 # panels below the view are left out.
 slimes() { # name
@@ -278,8 +281,8 @@ _, dims, _, px = ppm.split(b"\n", 3)
 w, h = map(int, dims.split())
 jelly = [(150, 135, 41), (52, 124, 52), (52, 83, 145)]
 count, sums = collections.Counter(), {}
-for y in range(0, min(h, 480), 2):
-    for x in range(0, w, 2):
+for y in range(0, min(h, 480), 3):
+    for x in range(0, w, 3):
         if x > 620 and y < 170:
             continue
         i = 3 * (y * w + x)
@@ -290,9 +293,9 @@ for y in range(0, min(h, 480), 2):
                 sx, sy = sums.get(key, (0, 0))
                 sums[key] = (sx + x, sy + y)
 for key, n in count.most_common():
-    if n < 12:
+    if n < 6:
         break
-    print(sums[key][0] // n, sums[key][1] // n)
+    print(sums[key][0] // n, sums[key][1] // n, key[0])
 PY
 }
 # How many pixels of a rectangle of a screenshot have about one colour.
@@ -342,12 +345,26 @@ server_saw "refused" && fail "the game server refused the walk"
 #     instead walks, and the next picture is searched again.
 attacks() { grep -c "game client .*request 50.102, 12 bytes" "$WORK/server.log" || true; }
 attacked=0
+sleep 2 # the end of the walk: a view still scrolling moves the slimes under the aim
 for attempt in $(seq 1 20); do
+  # A slime that stands still between two pictures: one walking would have gone on by the
+  # time the click arrives.
   xdo mousemove 700 590
+  shot find_monster_before
+  sleep 0.4
   shot find_monster
   MX=""
-  read -r MX MY < <(slimes find_monster | head -n1) || true
-  [ -n "$MX" ] || { sleep 0.5; continue; }
+  read -r MX MY < <(python3 - <(slimes find_monster_before) <(slimes find_monster) <<'PY'
+import sys
+before = [tuple(map(int, l.split())) for l in open(sys.argv[1])]
+for l in open(sys.argv[2]):
+    x, y, k = map(int, l.split())
+    if any(k == k0 and abs(x - x0) <= 3 and abs(y - y0) <= 3 for x0, y0, k0 in before):
+        print(x, y)
+        break
+PY
+  ) || true
+  [ -n "$MX" ] || continue
   xdo mousemove "$MX" "$MY"
   sleep 0.2
   xdo click 1
@@ -355,7 +372,7 @@ for attempt in $(seq 1 20); do
   while [ $SECONDS -lt $end_wait ] && [ "$(attacks)" = 0 ]; do sleep 0.2; done
   [ "$(attacks)" != 0 ] && { attacked=1; break; }
   echo "pregame_xvfb: the click at $MX $MY found no slime on attempt $attempt" >&2
-  sleep 0.7
+  sleep 3 # it walked there: the view follows and settles
 done
 [ "$attacked" = 1 ] || fail "no attack request reached the server"
 hp_bar() { [ "$(colour_count attack $((MX - 60)) $((MY - 10)) 120 80 208 56 56)" -ge 20 ]; }
