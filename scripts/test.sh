@@ -6,7 +6,6 @@ cd "$(dirname "$0")/.."
 export ORVANE_VIDEO=headless
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp"
 
 # The code speaks of this client only: the word the documents use for their sections must
 # not appear outside them (spelled in two pieces here, so that this line does not hold it).

@@ -80,7 +80,6 @@ void CnltCompositeReportClick() {}
 void CnltAskDragAmountClick() {}
 void CnltBankClick() {}
 void CnltErrorMessageClick() {}
-void CnltGameOptionClick() {}
 void CnltInvitePtBattleClick() {}
 void CnltAskGuildNameClick() {}
 void CnltGuildInfoClick() {}

@@ -10,6 +10,7 @@
 #include "tests/support/net_lobby_fixture.h"
 #include "tests/support/net_world_fixture.h"
 #include "tools/testserver/world.h"
+#include "ui/window_manager.h"
 #include "world/effect_presets.h"
 #include "world/world.h"
 
@@ -151,6 +152,65 @@ TEST_F(FightEndToEnd, TheOwnCharacterAttacksAMonsterTheNumberRisesTheMonsterDies
     for (const Request& r : game_.Requests())
         if (r.code == kGameRequestClass && r.sub == kCmAttack) ++attacks;
     EXPECT_GE(attacks, 4u);
+}
+
+} // namespace
+
+namespace {
+
+// A monster that was struck strikes back until the own character falls: the death comes in
+// the batch of the killing blow, which is still on its way, so the character lies down when
+// that blow lands; the game options open, and the revive request stands it up again.
+TEST_F(FightEndToEnd, TheOwnCharacterFallsWhenTheLastBlowLandsAndStandsUpAgain) {
+    WorldScript script;
+    script.game.slots = DemoCharacterSlots();
+    script.stepMs = 0;
+    ASSERT_TRUE(game_.Start(WorldScenario(script)));
+    ASSERT_NO_FATAL_FAILURE(LoginServerStart(LoginDemoScenario(game_.port())));
+    ASSERT_NO_FATAL_FAILURE(ToCharacterList());
+    ASSERT_NO_FATAL_FAILURE(PressStart(0));
+    iClientState = STATE_MAP_WAIT;
+    aWorldPartState[0] = WORLD_PART_ASKED;
+    Send(Msg(42, U8(1)));
+    ASSERT_TRUE(Await(AllPartsArrived));
+    iClientPhase = PHASE_PLAY;
+    iClientState = STATE_PLAY;
+    bWorldEntered = 1;
+    Send(Msg(44));
+    const WORD rabbit = kDemoMonsterIds[0];
+    ASSERT_TRUE(Await([&] { return ActorSlotFind(rabbit) != kActorNone; }));
+    const int slot = ActorSlotFind(rabbit);
+    ActorRecord* own = OwnActor();
+    ASSERT_NE(own, nullptr);
+
+    iCursorKind = 2, iPickedSlot = slot, iPickedId = rabbit;
+    ReqAttackMonster();
+    SendQueueFlush();
+    ASSERT_TRUE(Await([&] { return ActorAt(slot)->m_aHitQueue[0].m_iDue > 0; }));
+
+    // The world steps on; every blow back lands before the next step.
+    int steps = 0;
+    while (own->m_bDead == 0) {
+        ASSERT_LT(++steps, 200) << "the own character never fell";
+        game_.Push({WorldStep()});
+        NetPumpFor(5);
+        if (own->m_bDead == 1) break;
+        for (int frame = 0; frame < 40; ++frame)
+            ActorUpdate();
+    }
+    EXPECT_TRUE(WindowIsOpen(CnltGameOption));
+    EXPECT_NE(own->m_iMotion, MOTION_DIE) << "the killing blow is still on its way";
+    for (int frame = 0; frame < 40 && own->m_iMotion != MOTION_DIE; ++frame)
+        ActorUpdate();
+    EXPECT_EQ(own->m_iMotion, MOTION_DIE);
+    EXPECT_EQ(own->m_bShowHp, 0);
+
+    ReqRevive();
+    SendQueueFlush();
+    ASSERT_TRUE(Await([&] { return own->m_bDead == 0; }));
+    EXPECT_EQ(own->m_iMotion, MOTION_STAND);
+    EXPECT_EQ(game_.Problems(), std::vector<std::string>{});
+    EXPECT_EQ(game_.Refusals(), std::vector<std::string>{});
 }
 
 } // namespace

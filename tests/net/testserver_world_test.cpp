@@ -5,6 +5,7 @@
 
 #include "tools/demodata/demo_maps.h"
 #include "tools/testserver/chat.h"
+#include "world/sprite_set.h"
 
 #include <gtest/gtest.h>
 
@@ -234,6 +235,22 @@ TEST_F(WorldServerTest, TheWorldAppearsOnTheCentreSquare) {
     // The own character is put down where it entered.
     EXPECT_EQ(U16At(m[8].payload, 0), kDemoOwnIdBase);
     EXPECT_EQ(U16At(m[8].payload, 2), kDemoStartX);
+}
+
+// A monster's name is the one its type's sprite set is drawn for: a player reads the name of
+// the slime under the cursor, so the green slime must not be called yellow.
+TEST_F(WorldServerTest, EveryMonsterIsNamedAfterItsType) {
+    Make(WorldScript{});
+    int monsters = 0;
+    for (const InGame& g : IntoTheWorld(0)) {
+        if (g.code != kSmMonsterAppear) continue;
+        ++monsters;
+        const std::string name = g.payload.substr(8, 16).c_str();
+        const unsigned type = U16At(g.payload, 36);
+        ASSERT_LT(type, aMonsters.size());
+        EXPECT_EQ("M_" + name, aMonsters[type].m_szTex) << "type " << type;
+    }
+    EXPECT_EQ(monsters, 4);
 }
 
 TEST_F(WorldServerTest, WalksStopBeforeWallsAndFences) {

@@ -53,6 +53,11 @@ export ORVANE_VIDEO=sdl
 export ORVANE_OPENER=true
 # SDL's software renderer: a GL one may make the window anew under another id.
 export SDL_RENDER_DRIVER=software
+# Without a session bus, the system's D-Bus library keeps an allocation of its failed
+# connection attempt (SDL's input-method and screen-saver support ask for the bus) past the
+# end: not ours, so a sanitizer build lets it be.
+printf 'leak:libdbus-1.so\n' > "$WORK/lsan.supp"
+export LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}suppressions=$WORK/lsan.supp"
 (cd "$WORK/demo" && exec "$CLIENT" /debugmode) >"$WORK/client.log" 2>&1 &
 CLIENT_PID=$!
 

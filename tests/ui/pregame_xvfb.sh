@@ -3,7 +3,8 @@
 # test server on ports of its own, the client, then real keys and clicks through xdotool and
 # a screenshot of each step (ImageMagick's import) kept in the output folder: the login, the
 # server list, the character screen, a character created in the empty slot, chosen and
-# started.
+# started; then play: the world drawn, a click-walk, a click on a monster (the attack) and a
+# chat line, each seen at the server and in the picture.
 #   pregame_xvfb.sh CLIENT DEMODATA TESTSERVER OUTPUT_DIR
 # Each step waits for what it needs to see (a state of the screen, a request at the test
 # server) with a time limit, so a slow build (the sanitizers) only takes longer.
@@ -72,8 +73,10 @@ ServerIP=127.0.0.1
 ServerPort=$P3
 EOF
 
+# The world steps once a second (the demo's pace is twice that): the monsters rest longer
+# between their walks, so that a click aimed at one from a screenshot still finds it.
 "$SERVER" --demo --login-port "$P1" --login-port "$P2" --login-port "$P3" --game-port "$PG" \
-  >"$WORK/server.log" 2>&1 &
+  --step-ms 1000 >"$WORK/server.log" 2>&1 &
 SERVER_PID=$!
 
 # The client's settings stay in the scratch folder; it never opens a browser here.
@@ -241,19 +244,186 @@ created() { server_saw "game client .*request 32, 97 bytes" && [ "$(grep -c "gam
 await_shot char_created 90 created
 server_saw "refused" && fail "the game server refused the creation"
 # 8. The new character chosen and started: the start request leaves at once and the client
-#    goes on to the loading state (the loading screens and the world are drawn by later
-#    states; the window keeps the last frame meanwhile).
+#    goes on to the loading state.
 click 400 248
 click 514 424
 started() { server_saw "game client .*request 31, 5 bytes"; }
 await_shot char_started 30 started
 server_saw "refused" && fail "the game server refused the start"
-sleep 1
-kill -0 "$CLIENT_PID" 2>/dev/null || fail "the client ended after the start"
+
+# 9. The loading screen, the world parts and the world complete, then play fades in: the
+#    HUD's level line lit, the 3-D view drawn (terrain, not one flat colour), a slime of the
+#    demo among the actors.
+#    The loading screen passes in a moment on a quick machine: it is caught when it can be
+#    (the map's picture with the dark frame of the bar at (306, 462) and nothing of the HUD),
+#    the road goes on either way.
+loading_seen() {
+  [ "$(lit loading 500 493 110 14)" -eq 0 ] && [ "$(bright loading 292 466 6 8)" -lt 60 ] &&
+    [ "$(pixel loading 295 470)" != "$(pixel char_started 295 470)" ]
+}
+end_wait=$((SECONDS + 20))
+caught=0
+while [ $SECONDS -lt $end_wait ]; do
+  shot loading
+  loading_seen && { caught=1; break; }
+  server_saw "game client .*request 44, 4 bytes" && [ "$(lit loading 500 493 110 14)" -ge 40 ] && break
+done
+[ "$caught" = 1 ] || { echo "pregame_xvfb: the loading screen passed before a screenshot caught it" >&2; rm -f "$OUT/loading.png"; }
+# Where the demo's slimes stand in a screenshot: one "x y colour" a line, the largest patch
+# first.
+# Their jelly is drawn unlit in three flat colours (yellow, green, blue); the minimap and the
+# panels below the view are left out.
+slimes() { # name
+  python3 - "$OUT/$1.png" <<'PY'
+import collections, subprocess, sys
+ppm = subprocess.run(["convert", sys.argv[1], "-depth", "8", "ppm:-"], capture_output=True).stdout
+_, dims, _, px = ppm.split(b"\n", 3)
+w, h = map(int, dims.split())
+jelly = [(150, 135, 41), (52, 124, 52), (52, 83, 145)]
+count, sums = collections.Counter(), {}
+for y in range(0, min(h, 480), 3):
+    for x in range(0, w, 3):
+        if x > 620 and y < 170:
+            continue
+        i = 3 * (y * w + x)
+        for k, c in enumerate(jelly):
+            if abs(px[i] - c[0]) <= 6 and abs(px[i + 1] - c[1]) <= 6 and abs(px[i + 2] - c[2]) <= 6:
+                key = (k, x // 24, y // 24)
+                count[key] += 1
+                sx, sy = sums.get(key, (0, 0))
+                sums[key] = (sx + x, sy + y)
+for key, n in count.most_common():
+    if n < 6:
+        break
+    print(sums[key][0] // n, sums[key][1] // n, key[0])
+PY
+}
+# How many pixels of a rectangle of a screenshot have about one colour.
+colour_count() { # name x y w h r g b
+  convert "$OUT/$1.png" -crop "$4x$5+$2+$3" +repage -fuzz 3% -fill white -opaque "rgb($6,$7,$8)" \
+    -fill black +opaque white -colorspace gray -format "%[fx:int(mean*w*h+0.5)]" info:
+}
+varied() { # name: the 3-D view is more than one flat colour
+  [ "$(convert "$OUT/$1.png" -crop 800x480+0+0 +repage -format "%[fx:standard_deviation > 0.05 ? 1 : 0]" info:)" = 1 ]
+}
+play_shown() {
+  server_saw "game client .*request 44, 4 bytes" && [ "$(lit play 500 493 110 14)" -ge 40 ] &&
+    varied play && [ -n "$(slimes play)" ]
+}
+xdo mousemove 700 590 # over the HUD: no name label, no highlighted cell
+await_shot play 120 play_shown
+server_saw "refused" && fail "the game server refused a request of the world"
+# The other player ("Wanderer", in her red dress) walks the corners of the square round the
+# own character: she shows in one of the next pictures.
+wanderer() { [ "$(colour_count other_player 0 0 800 480 117 32 48)" -ge 30 ]; }
+await_shot other_player 30 wanderer
+
+# 10. A click on the open ground below the own character: the walk request (16 bytes, which
+#     the server checks field by field), and the view follows the character there. A click
+#     that lands on an actor passing by is no walk: then the next spot.
+walks() { grep -c "game client .*request 50.101, 16 bytes" "$WORK/server.log" || true; }
+walked=0
+for spot in "400 440" "300 430" "520 430" "250 380" "560 380"; do
+  before="$(walks)"
+  shot before_walk
+  # shellcheck disable=SC2086
+  click $spot
+  end_wait=$((SECONDS + 10))
+  while [ $SECONDS -lt $end_wait ] && [ "$(walks)" = "$before" ]; do sleep 0.3; done
+  [ "$(walks)" != "$before" ] && { walked=1; break; }
+done
+[ "$walked" = 1 ] || fail "no walk request reached the server"
+xdo mousemove 700 590
+# The ground under the view has moved: most of the picture differs from the one before.
+moved() { [ "$(compare -metric AE -fuzz 10% -extract 800x470+0+0 "$OUT/before_walk.png" "$OUT/walked.png" null: 2>&1 | cut -d' ' -f1 | cut -d. -f1)" -gt 20000 ]; }
+sleep 2
+await_shot walked 20 moved
+server_saw "refused" && fail "the game server refused the walk"
+
+# 11. A click on a slime: the attack request (12 bytes) at the server, and the blow shown: the
+#     target's red health bar under it. The slimes wander; a click that finds the ground
+#     instead walks, and the next picture is searched again.
+attacks() { grep -c "game client .*request 50.102, 12 bytes" "$WORK/server.log" || true; }
+attacked=0
+sleep 2 # the end of the walk: a view still scrolling moves the slimes under the aim
+for attempt in $(seq 1 20); do
+  # A slime that stands still between two pictures: one walking would have gone on by the
+  # time the click arrives.
+  xdo mousemove 700 590
+  shot find_monster_before
+  sleep 0.4
+  shot find_monster
+  MX=""
+  read -r MX MY < <(python3 - <(slimes find_monster_before) <(slimes find_monster) <<'PY'
+import sys
+before = [tuple(map(int, l.split())) for l in open(sys.argv[1])]
+for l in open(sys.argv[2]):
+    x, y, k = map(int, l.split())
+    if any(k == k0 and abs(x - x0) <= 3 and abs(y - y0) <= 3 for x0, y0, k0 in before):
+        print(x, y)
+        break
+PY
+  ) || true
+  [ -n "$MX" ] || continue
+  xdo mousemove "$MX" "$MY"
+  sleep 0.2
+  xdo click 1
+  end_wait=$((SECONDS + 3))
+  while [ $SECONDS -lt $end_wait ] && [ "$(attacks)" = 0 ]; do sleep 0.2; done
+  [ "$(attacks)" != 0 ] && { attacked=1; break; }
+  echo "pregame_xvfb: the click at $MX $MY found no slime on attempt $attempt" >&2
+  sleep 3 # it walked there: the view follows and settles
+done
+[ "$attacked" = 1 ] || fail "no attack request reached the server"
+hp_bar() { [ "$(colour_count attack $((MX - 60)) $((MY - 10)) 120 80 208 56 56)" -ge 20 ]; }
+await_shot attack 15 hp_bar
+server_saw "refused" && fail "the game server refused the attack"
+
+# 12. A chat line typed after RETURN and sent with RETURN: the chat request (12 bytes and the
+#     text) at the server, and its echo as the speech balloon over the own character, whom
+#     the camera keeps in the middle of the view.
+LINE="hello from the road"
+xdo mousemove 700 590
+key Return
+sleep 0.5
+keys "$LINE"
+shot chat_typed
+key Return
+# The balloon is one line wide enough for "Hero:" and the text, 6 pixels a byte and a border
+# of 5 each side, centred over the character: a row of its light background about that long
+# there, and none just beyond its ends. Rising numbers and other balloons may cross it, so
+# most of the row is enough. (The other player's balloons stand over her.)
+balloon_over_own() { # name bytes
+  python3 - "$OUT/$1.png" "$2" <<'PY'
+import subprocess, sys
+ppm = subprocess.run(["convert", sys.argv[1], "-depth", "8", "ppm:-"], capture_output=True).stdout
+_, dims, _, px = ppm.split(b"\n", 3)
+w, h = map(int, dims.split())
+half = (6 * int(sys.argv[2]) + 10) // 2
+for y in range(40, 260):
+    row = [0]
+    for x in range(w):
+        i = 3 * (y * w + x)
+        on = abs(px[i] - 234) <= 8 and abs(px[i + 1] - 231) <= 8 and abs(px[i + 2] - 220) <= 8
+        row.append(row[-1] + on)
+    def part(a, b):
+        a, b = max(0, a), min(w, b)
+        return (row[b] - row[a]) / max(1, b - a)
+    for c in range(388, 413, 2):
+        if part(c - half + 3, c + half - 3) >= 0.6 and part(c - half - 12, c - half - 3) <= 0.2 \
+                and part(c + half + 3, c + half + 12) <= 0.2:
+            sys.exit(0)
+sys.exit(1)
+PY
+}
+said() { server_saw "game client .*request 50.100, $((12 + ${#LINE})) bytes" && balloon_over_own chat $((5 + ${#LINE})); }
+await_shot chat 40 said
+server_saw "refused" && fail "the game server refused the chat line"
+kill -0 "$CLIENT_PID" 2>/dev/null || fail "the client ended in play"
 cp "$WORK/server.log" "$OUT/server.log"
 grep -q "request 7, 34 bytes" "$OUT/server.log"
 # Nothing of the password reached a file: the logs, the settings store, the data folder.
 grep -rl "hunter2" "$OUT" "$WORK/client.log" "$WORK/config" "$WORK/demo" 2>/dev/null && fail "the password was written out"
 
-echo "pregame_xvfb: the login dialog, the typed account and password, the server list, the chosen server, the character screen, a character created and started; screenshots in $OUT"
+echo "pregame_xvfb: the login dialog, the typed account and password, the server list, the chosen server, the character screen, a character created and started, the loading screen, play, a walk, an attack on a slime and a chat line; screenshots in $OUT"
 ls "$OUT"

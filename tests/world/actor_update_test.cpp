@@ -175,6 +175,32 @@ TEST_F(ActorUpdateTest, HurtCastingAndHitActorsPauseTheirWalk) {
     EXPECT_EQ(hit.m_aHitQueue[1].m_iDue, 0);
 }
 
+// The server tells a death in the same batch as the blow that kills: the blow is still on its
+// way, so the death waits, and the last blow to land lays the actor down. Until then, and
+// for a blow without a value, it stands.
+TEST_F(ActorUpdateTest, TheLastBlowToLandOnTheDeadLaysItDown) {
+    ActorRecord& own = At(Actor(2, ACTOR_PLAYER), 0.0f, 0.0f);
+    own.m_aHitQueue[0] = HitQueueEntry{1, 0, 1, 0, 4};
+    own.m_aHitQueue[1] = HitQueueEntry{2, 0, 1, 0, 3};
+    own.m_bDead = 1;
+    own.m_bShowHp = 1;
+    ActorRecord& spared = At(Actor(3, ACTOR_MONSTER), 0.0f, 0.0f);
+    spared.m_aHitQueue[0] = HitQueueEntry{1, 0, 1, 0, 0};
+    spared.m_bDead = 1;
+    ActorRecord& alive = At(Actor(4, ACTOR_MONSTER), 0.0f, 0.0f);
+    alive.m_aHitQueue[0] = HitQueueEntry{1, 0, 1, 0, 9};
+
+    Steps(1);
+    ActorUpdate();
+    EXPECT_EQ(own.m_aHitQueue[0].m_iDue, 0);
+    EXPECT_NE(own.m_iMotion, MOTION_DIE) << "one more blow is on its way";
+    EXPECT_NE(spared.m_iMotion, MOTION_DIE) << "a blow without a value";
+    EXPECT_NE(alive.m_iMotion, MOTION_DIE);
+    ActorUpdate();
+    EXPECT_EQ(own.m_iMotion, MOTION_DIE);
+    EXPECT_EQ(own.m_bShowHp, 0);
+}
+
 TEST(ActorHitLanding, TheHitEffectKindOfEachResult) {
     struct Case {
         int kind;

@@ -471,10 +471,11 @@ struct MonsterKind {
     unsigned type, homeX, homeZ;
     const char* name;
 };
+// The names go with the types' colours in the demo's sprite sets: 200 yellow, 201 green, 202 blue.
 constexpr MonsterKind kMonsterKinds[4] = {{5, 124, 124, "Rabbit"},
-                                          {200, 132, 124, "Slime"},
-                                          {201, 124, 130, "YellowSlime"},
-                                          {202, 132, 130, "SlimeArcher"}};
+                                          {200, 132, 124, "YellowSlime"},
+                                          {201, 124, 130, "GreenSlime"},
+                                          {202, 132, 130, "BlueSlime"}};
 constexpr int kArcher = 3; // kDemoArcherId's index
 // The kind of each monster's drop in the inventory's records.
 constexpr unsigned kDropKinds[4] = {2, 1, 1, 10};
