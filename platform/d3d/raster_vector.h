@@ -546,6 +546,43 @@ RV_INLINE U Channel(I fixed16) {
     return AsU(Clamp(fixed16 >> 16, 0, 255));
 }
 
+// Asks for the memory the triangle's next row most likely reads (the same columns one row
+// down: target, depth and, without perspective, the texel rows), so that it arrives while
+// this row is drawn. Only a hint: nothing drawn depends on it.
+template <Format F, bool Persp>
+RV_INLINE void PrefetchNextRow(const Tri& t, int y, int xs, int xe, const bool* read, int stages,
+                               float fx, float fy, const int64_t* half) {
+    const Target& tg = *t.tg;
+    if (y + 1 >= tg.height) return;
+    constexpr int kBytes = F == Format::A8R8G8B8 ? 4 : 2;
+    const uint8_t* c = tg.color + static_cast<ptrdiff_t>(y + 1) * tg.colorPitch;
+    for (int x = xs * kBytes; x < xe * kBytes + 63; x += 64)
+        __builtin_prefetch(c + std::min(x, (xe - 1) * kBytes), 1);
+    if (t.st->depthTest) {
+        const uint16_t* z = tg.depth + static_cast<ptrdiff_t>(y + 1) * tg.depthPitch;
+        for (int x = xs; x < xe + 31; x += 32)
+            __builtin_prefetch(z + std::min(x, xe - 1), 1);
+    }
+    if constexpr (!Persp) {
+        for (int k = 0; k < stages; ++k) {
+            if (!read[k]) continue;
+            const Sampler& s = t.tex[k];
+            const int64_t u0 = Fixed16(At(t.u[k], fx, fy + 1.0f)) - half[k];
+            const int64_t u1 = u0 + StepFixed(t.u[k].dx) * (xe - xs);
+            const int64_t v0 = Fixed16(At(t.v[k], fx, fy + 1.0f)) - half[k];
+            const int64_t lo = std::min(u0, u1) >> 16, hi = (std::max(u0, u1) >> 16) + 1;
+            // Only runs inside the level along u; wrapped or clamped ones are left alone.
+            if (lo < 0 || hi >= s.width || hi - lo > 256) continue;
+            for (int r = 0; r < 2; ++r) {
+                const int iv = Address((v0 >> 16) + r, s.height, s.maskV, s.wrapV);
+                const uint32_t* p = s.texels + static_cast<ptrdiff_t>(iv) * s.pitch;
+                for (int64_t i = lo; i < hi + 15; i += 16)
+                    __builtin_prefetch(p + std::min(i, hi));
+            }
+        }
+    }
+}
+
 template <Format F, int B, bool Persp, bool Two> void Span(const Tri& t, int y, int xs, int xe) {
     const State& st = *t.st;
     const int n = xe - xs;
@@ -590,6 +627,7 @@ template <Format F, int B, bool Persp, bool Two> void Span(const Tri& t, int y, 
     uint8_t* row = t.tg->color + static_cast<ptrdiff_t>(y) * t.tg->colorPitch;
     uint16_t* zrow =
         st.depthTest ? t.tg->depth + static_cast<ptrdiff_t>(y) * t.tg->depthPitch : nullptr;
+    PrefetchNextRow<F, Persp>(t, y, xs, xe, read, kStages, fx, fy, half);
     const bool alphaTest = st.alphaTest, depthWrite = st.depthWrite, wBuffer = st.wBuffer;
     const bool dither = F != Format::A8R8G8B8 && st.dither;
     const uint8_t alphaFunc = st.alphaFunc, depthFunc = st.depthFunc;
