@@ -6,6 +6,7 @@
 // The lists are sorted with a stable sort and comparators that are strict orderings even for
 // NaN keys: patches of equal keys keep their index order from frame to frame, so coplanar
 // layer patches do not flicker, and a broken depth cannot make the sort misbehave.
+#include "engine/stable_sort.h"
 #include "engine/terrain.h"
 
 #include <algorithm>
@@ -174,20 +175,20 @@ void TerrainCull(const float v[3], const float e[3], float range) {
         }
     }
     if (t->m_iFloorListNum)
-        std::stable_sort(t->m_aFloorList, t->m_aFloorList + t->m_iFloorListNum,
-                         [](const TerrainFloorListEntry& a, const TerrainFloorListEntry& b) {
-                             return PatchCompareTexture(&a, &b) < 0;
-                         });
+        StableSortList(t->m_aFloorList, static_cast<size_t>(t->m_iFloorListNum),
+                       [](const TerrainFloorListEntry& a, const TerrainFloorListEntry& b) {
+                           return PatchCompareTexture(&a, &b) < 0;
+                       });
     if (t->m_iLayerListNum)
-        std::stable_sort(t->m_aLayerList, t->m_aLayerList + t->m_iLayerListNum,
-                         [](const TerrainDepthListEntry& a, const TerrainDepthListEntry& b) {
-                             return PatchCompareDepth(&a, &b) < 0;
-                         });
+        StableSortList(t->m_aLayerList, static_cast<size_t>(t->m_iLayerListNum),
+                       [](const TerrainDepthListEntry& a, const TerrainDepthListEntry& b) {
+                           return PatchCompareDepth(&a, &b) < 0;
+                       });
     if (t->m_iAlphaListNum)
-        std::stable_sort(t->m_aAlphaList, t->m_aAlphaList + t->m_iAlphaListNum,
-                         [](const TerrainAlphaListEntry& a, const TerrainAlphaListEntry& b) {
-                             return PatchCompareDepthAlpha(&a, &b) < 0;
-                         });
+        StableSortList(t->m_aAlphaList, static_cast<size_t>(t->m_iAlphaListNum),
+                       [](const TerrainAlphaListEntry& a, const TerrainAlphaListEntry& b) {
+                           return PatchCompareDepthAlpha(&a, &b) < 0;
+                       });
 }
 
 void TerrainDrawFloor() {

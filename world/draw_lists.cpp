@@ -2,6 +2,7 @@
 // the sort that orders all three farthest first.
 #include "world/draw_list.h"
 
+#include "engine/stable_sort.h"
 #include "engine/terrain.h"
 #include "world/follow_camera.h"
 #include "world/map_environment.h"
@@ -27,9 +28,10 @@ float DepthKey(float depth) {
 void ListSort(DrawListEntry* list, int count, int room) {
     const int n = std::clamp(count, 0, room);
     if (n < 2) return;
-    std::stable_sort(list, list + n, [](const DrawListEntry& a, const DrawListEntry& b) {
-        return DrawListDepthCompare(a, b) < 0;
-    });
+    StableSortList(list, static_cast<size_t>(n),
+                   [](const DrawListEntry& a, const DrawListEntry& b) {
+                       return DrawListDepthCompare(a, b) < 0;
+                   });
 }
 
 } // namespace

@@ -42,32 +42,27 @@ struct QueuedTri {
     Vertex v[3];
 };
 
-// The copies of the states a batch's triangles point to. Addresses stay put while the batch
-// fills, and the blocks are kept from one batch to the next, so a steady frame allocates
-// nothing here.
+// The copies of the states a batch's triangles point to. A batch holds at most kQueueLimit
+// triangles and each adds at most one state, so with that much room reserved the copies never
+// move while the batch fills, and a steady frame allocates nothing here.
 class StateStore {
   public:
     const State* Add(const State& s) {
-        const size_t block = used_ / kBlockStates, at = used_ % kBlockStates;
-        if (block == blocks_.size()) blocks_.push_back(std::make_unique<State[]>(kBlockStates));
-        blocks_[block][at] = s;
-        ++used_;
-        return &blocks_[block][at];
+        if (states_.capacity() < kQueueLimit) states_.reserve(kQueueLimit);
+        states_.push_back(s);
+        return &states_.back();
     }
-    void Clear() { used_ = 0; }
-    void Release() {
-        blocks_.clear();
-        used_ = 0;
-    }
+    void Clear() { states_.clear(); }
+    void Release() { std::vector<State>().swap(states_); }
 
   private:
-    static constexpr size_t kBlockStates = 64;
-    std::vector<std::unique_ptr<State[]>> blocks_;
-    size_t used_ = 0;
+    std::vector<State> states_;
 };
 
 // Triangles queued for one target, with the states they point to and, once handed out, the
-// bands they are sorted into. Every vector keeps its room between batches.
+// bands they are sorted into. Every vector keeps its room between batches, and Reserve gives
+// them the room a full batch needs (only address space until it is used), so that how the
+// caller and the workers happen to cut the frame into batches never makes one grow.
 struct Batch {
     Target target{};
     StateStore states;
@@ -78,6 +73,15 @@ struct Batch {
     std::vector<int64_t> bandCost;
     int bandY0 = 0, bandRows = 0, bandCount = 0;
 
+    void Reserve(int threads) {
+        const size_t bands = static_cast<size_t>(threads) * kBandsPerThread + 1;
+        tris.reserve(kQueueLimit);
+        bandStart.reserve(bands);
+        bandFill.reserve(bands);
+        bandOrder.reserve(bands);
+        bandCost.reserve(bands);
+        bandTris.reserve(kQueueLimit * 4);
+    }
     void Clear() {
         tris.clear();
         states.Clear();
@@ -163,6 +167,9 @@ void PoolStart(Pool& p) {
     p.stop = false;
     for (int i = 1; i < p.threads; ++i)
         p.workers.emplace_back(WorkerRun, &p, p.generation);
+    if (p.threads > 1)
+        for (Batch& j : p.batches)
+            j.Reserve(p.threads);
 }
 
 // Sorts a batch's triangles into bands of rows, each band's in submission order.

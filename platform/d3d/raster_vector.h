@@ -514,6 +514,61 @@ RV_INLINE bool FetchRun(const VSampler& m, I Uc, int64_t u, int64_t du, int64_t 
     *out = Narrow(sum >> 8) | orMask;
     return true;
 }
+
+// The same samples as FetchVector for a group whose eight lanes stay within eight texel
+// columns and two texel rows that need no wrapping or clamping between them (a texture seen
+// close up, as the terrain's light map and near ground are): loads and lane permutations of
+// the three rows involved in place of gathers. u, v are lane 0's 16.16 coordinates, du, dv
+// the steps; false when the group does not fit such a window.
+RV_INLINE bool FetchWindow(const VSampler& m, I Uc, I Vc, int64_t u, int64_t du, int64_t v,
+                           int64_t dv, U* out) {
+    const Sampler& s = m.s;
+    const bool linear = s.filter == FilterLinear;
+    const int extra = linear ? 1 : 0;
+    const int64_t uA = u >> 16, uB = (u + du * (kLanes - 1)) >> 16;
+    const int64_t vA = v >> 16, vB = (v + dv * (kLanes - 1)) >> 16;
+    const int64_t iu = std::min(uA, uB), iv = std::min(vA, vB);
+    if (std::max(uA, uB) - iu > 7 || std::max(vA, vB) - iv > 1) return false;
+    int64_t col;
+    if (m.wrapU)
+        col = iu & s.maskU;
+    else if (iu >= 0)
+        col = iu;
+    else
+        return false;
+    if (col + 7 + extra >= s.width) return false;
+    auto rowAt = [&](int64_t i) {
+        return m.wrapV ? (i & s.maskV) : std::clamp<int64_t>(i, 0, s.height - 1);
+    };
+    // Each lane's column and row from the window's first, right modulo 65536 whatever the
+    // high bits of the coordinates the lanes cannot hold (as in FetchRun).
+    const __m256i rel = M(AsU(((Uc >> 16) - static_cast<int32_t>(iu)) & 7));
+    const __m256i down = M(AsU((((Vc >> 16) - static_cast<int32_t>(iv)) & 1) != 0));
+    const uint32_t* r0 = s.texels + rowAt(iv) * s.pitch + col;
+    const uint32_t* r1 = s.texels + rowAt(iv + 1) * s.pitch + col;
+    auto load = [&](const uint32_t* p) {
+        return _mm256_permutevar8x32_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)),
+                                           rel);
+    };
+    const U orMask = Splat(s.orMask);
+    const __m256i a0 = load(r0), b0 = load(r1);
+    const U t00 = V(_mm256_blendv_epi8(a0, b0, down));
+    if (!linear) {
+        *out = t00 | orMask;
+        return true;
+    }
+    const uint32_t* r2 = s.texels + rowAt(iv + 2) * s.pitch + col;
+    const __m256i a1 = load(r0 + 1), b1 = load(r1 + 1), c0 = load(r2), c1 = load(r2 + 1);
+    const U t10 = V(_mm256_blendv_epi8(a1, b1, down));
+    const U t01 = V(_mm256_blendv_epi8(b0, c0, down));
+    const U t11 = V(_mm256_blendv_epi8(b1, c1, down));
+    const I fu = (Uc >> 8) & 255, fv = (Vc >> 8) & 255;
+    const I w11 = MulSmall(fu, fv) >> 8, w10 = fu - w11, w01 = fv - w11, w00 = 256 - fu - fv + w11;
+    const W16 sum = Wide(t00) * Spread4(AsU(w00)) + Wide(t10) * Spread4(AsU(w10)) +
+                    Wide(t01) * Spread4(AsU(w01)) + Wide(t11) * Spread4(AsU(w11));
+    *out = Narrow(sum >> 8) | orMask;
+    return true;
+}
 #endif
 
 // The same samples one at a time at u + du * lane, v + dv * lane; lanes from n on are 0.
@@ -544,6 +599,43 @@ inline bool Fits32(int64_t a, int64_t d, int n) {
 // A 16.16 value per lane to a channel 0..255.
 RV_INLINE U Channel(I fixed16) {
     return AsU(Clamp(fixed16 >> 16, 0, 255));
+}
+
+// Asks for the memory the triangle's next row most likely reads (the same columns one row
+// down: target, depth and, without perspective, the texel rows), so that it arrives while
+// this row is drawn. Only a hint: nothing drawn depends on it.
+template <Format F, bool Persp>
+RV_INLINE void PrefetchNextRow(const Tri& t, int y, int xs, int xe, const bool* read, int stages,
+                               float fx, float fy, const int64_t* half) {
+    const Target& tg = *t.tg;
+    if (y + 1 >= tg.height) return;
+    constexpr int kBytes = F == Format::A8R8G8B8 ? 4 : 2;
+    const uint8_t* c = tg.color + static_cast<ptrdiff_t>(y + 1) * tg.colorPitch;
+    for (int x = xs * kBytes; x < xe * kBytes + 63; x += 64)
+        __builtin_prefetch(c + std::min(x, (xe - 1) * kBytes), 1);
+    if (t.st->depthTest) {
+        const uint16_t* z = tg.depth + static_cast<ptrdiff_t>(y + 1) * tg.depthPitch;
+        for (int x = xs; x < xe + 31; x += 32)
+            __builtin_prefetch(z + std::min(x, xe - 1), 1);
+    }
+    if constexpr (!Persp) {
+        for (int k = 0; k < stages; ++k) {
+            if (!read[k]) continue;
+            const Sampler& s = t.tex[k];
+            const int64_t u0 = Fixed16(At(t.u[k], fx, fy + 1.0f)) - half[k];
+            const int64_t u1 = u0 + StepFixed(t.u[k].dx) * (xe - xs);
+            const int64_t v0 = Fixed16(At(t.v[k], fx, fy + 1.0f)) - half[k];
+            const int64_t lo = std::min(u0, u1) >> 16, hi = (std::max(u0, u1) >> 16) + 1;
+            // Only runs inside the level along u; wrapped or clamped ones are left alone.
+            if (lo < 0 || hi >= s.width || hi - lo > 256) continue;
+            for (int r = 0; r < 2; ++r) {
+                const int iv = Address((v0 >> 16) + r, s.height, s.maskV, s.wrapV);
+                const uint32_t* p = s.texels + static_cast<ptrdiff_t>(iv) * s.pitch;
+                for (int64_t i = lo; i < hi + 15; i += 16)
+                    __builtin_prefetch(p + std::min(i, hi));
+            }
+        }
+    }
 }
 
 template <Format F, int B, bool Persp, bool Two> void Span(const Tri& t, int y, int xs, int xe) {
@@ -590,6 +682,7 @@ template <Format F, int B, bool Persp, bool Two> void Span(const Tri& t, int y, 
     uint8_t* row = t.tg->color + static_cast<ptrdiff_t>(y) * t.tg->colorPitch;
     uint16_t* zrow =
         st.depthTest ? t.tg->depth + static_cast<ptrdiff_t>(y) * t.tg->depthPitch : nullptr;
+    PrefetchNextRow<F, Persp>(t, y, xs, xe, read, kStages, fx, fy, half);
     const bool alphaTest = st.alphaTest, depthWrite = st.depthWrite, wBuffer = st.wBuffer;
     const bool dither = F != Format::A8R8G8B8 && st.dither;
     const uint8_t alphaFunc = st.alphaFunc, depthFunc = st.depthFunc;
@@ -645,16 +738,22 @@ template <Format F, int B, bool Persp, bool Two> void Span(const Tri& t, int y, 
         int64_t u, du, v, dv;
         if constexpr (Persp) {
             u = walk.u[k], du = walk.su[k], v = walk.v[k], dv = walk.sv[k];
-            if (vs[k].Vector(u, du, v, dv, kLanes - 1))
-                return FetchVector(vs[k],
-                                   AsI(Ramp(static_cast<uint32_t>(u), static_cast<uint32_t>(du))),
-                                   AsI(Ramp(static_cast<uint32_t>(v), static_cast<uint32_t>(dv))));
+            if (vs[k].Vector(u, du, v, dv, kLanes - 1)) {
+                const I Ul = AsI(Ramp(static_cast<uint32_t>(u), static_cast<uint32_t>(du)));
+                const I Vl = AsI(Ramp(static_cast<uint32_t>(v), static_cast<uint32_t>(dv)));
+#if RASTER_AVX2
+                U win;
+                if (FetchWindow(vs[k], Ul, Vl, u, du, v, dv, &win)) return win;
+#endif
+                return FetchVector(vs[k], Ul, Vl);
+            }
         } else {
             u = uFixed[k] + duFixed[k] * i, du = duFixed[k];
             v = vFixed[k] + dvFixed[k] * i, dv = dvFixed[k];
 #if RASTER_AVX2
             U run;
             if (alongRow[k] && FetchRun(vs[k], Uc[k], u, du, v, &run)) return run;
+            if (vec[k] && FetchWindow(vs[k], Uc[k], Vc[k], u, du, v, dv, &run)) return run;
 #endif
             if (vec[k]) return FetchVector(vs[k], Uc[k], Vc[k]);
         }

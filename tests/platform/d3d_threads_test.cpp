@@ -186,6 +186,42 @@ void SpriteScene(IDirect3DDevice8* dev, Readings*) {
     tex16->Release();
 }
 
+// Screen quads turned at many angles and seen close up (a few texels across many pixels), with
+// point and linear sampling, wrapped and clamped, partly over the edges of the texture: the
+// groups whose lanes stay within a small window of texels in both directions.
+void TurnedScene(IDirect3DDevice8* dev, Readings*) {
+    IDirect3DTexture8* tex = D3DTestTexture(dev, 64, 64, D3DFMT_A8R8G8B8, Pattern(64, 64, 5));
+    IDirect3DTexture8* odd = D3DTestTexture(dev, 48, 20, D3DFMT_A8R8G8B8, Pattern(48, 20, 6));
+    ScreenSetup(dev);
+    dev->BeginScene();
+    dev->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF203040u, 1.0f, 0);
+    for (int i = 0; i < 48; ++i) {
+        StageModulate(dev, i % 2 ? D3DTEXF_LINEAR : D3DTEXF_POINT);
+        const DWORD address = i % 3 == 0 ? D3DTADDRESS_CLAMP : D3DTADDRESS_WRAP;
+        dev->SetTextureStageState(0, D3DTSS_ADDRESSU, address);
+        dev->SetTextureStageState(0, D3DTSS_ADDRESSV, address);
+        dev->SetTexture(0, i % 5 == 0 ? odd : tex);
+        const float a = static_cast<float>(i) * 0.37f, r = 40.0f + static_cast<float>(i % 7) * 9;
+        const float cx = 30.0f + static_cast<float>((i * 53) % (kW - 60)),
+                    cy = 30.0f + static_cast<float>((i * 31) % (kH - 60));
+        const float c = std::cos(a) * r, s = std::sin(a) * r;
+        // A few texels, somewhere inside the texture or across its edges.
+        const float u0 = static_cast<float>(i % 9) * 0.13f - 0.2f, span = 0.05f + 0.02f * (i % 4);
+        const DWORD colour = 0xC0FFFFFFu - static_cast<DWORD>(i) * 0x00030507u;
+        D3DTestScreenVertex v[4] = {{cx + c, cy + s, 0, 1, colour, u0 + span, u0},
+                                    {cx - s, cy + c, 0, 1, colour, u0, u0},
+                                    {cx + s, cy - c, 0, 1, colour, u0 + span, u0 + span},
+                                    {cx - c, cy - s, 0, 1, colour, u0, u0 + span}};
+        dev->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, v, sizeof v[0]);
+    }
+    dev->EndScene();
+    dev->SetTextureStageState(0, D3DTSS_ADDRESSU, D3DTADDRESS_WRAP);
+    dev->SetTextureStageState(0, D3DTSS_ADDRESSV, D3DTADDRESS_WRAP);
+    dev->SetTexture(0, nullptr);
+    tex->Release();
+    odd->Release();
+}
+
 // Reads in the middle of a scene, a clear between draws, a texture changed by a lock and by
 // an update between draws, a copy out of the back buffer.
 void ChangeScene(IDirect3DDevice8* dev, Readings* out) {
@@ -489,6 +525,8 @@ TEST_F(D3DThreadsTest, EverySpanPathDrawsTheSameBytes) {
         {"ground and quads A8R8G8B8", D3DFMT_A8R8G8B8, PathScene},
         {"sprites R5G6B5", D3DFMT_R5G6B5, SpriteScene},
         {"sprites A8R8G8B8", D3DFMT_A8R8G8B8, SpriteScene},
+        {"turned close-ups R5G6B5", D3DFMT_R5G6B5, TurnedScene},
+        {"turned close-ups A8R8G8B8", D3DFMT_A8R8G8B8, TurnedScene},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
