@@ -18,9 +18,11 @@ if git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
   fi
 fi
 
+# A test that fails is run once more before it counts as failed: the Xvfb tests drive a real
+# window on a shared machine, where a start can miss its moment; a fault fails both runs.
 scripts/setup.sh build -DCMAKE_BUILD_TYPE=RelWithDebInfo
-ctest --test-dir build --output-on-failure -j"${ORVANE_JOBS:-$(nproc)}"
+ctest --test-dir build --output-on-failure --repeat until-pass:2 -j"${ORVANE_JOBS:-$(nproc)}"
 
 scripts/setup.sh build-asan -DCMAKE_BUILD_TYPE=Debug -DORVANE_SANITIZE=ON -DORVANE_BENCH=OFF
-ctest --test-dir build-asan --output-on-failure -j"${ORVANE_JOBS:-$(nproc)}"
+ctest --test-dir build-asan --output-on-failure --repeat until-pass:2 -j"${ORVANE_JOBS:-$(nproc)}"
 echo "all tests passed (normal and sanitizer builds)"

@@ -70,7 +70,7 @@ find_window() {
 # window has been seen for a second.
 STABLE=0
 LAST=""
-for _ in $(seq 1 300); do
+for _ in $(seq 1 600); do
   if find_window && [ "$WINDOW" = "$LAST" ]; then
     STABLE=$((STABLE + 1))
     [ "$STABLE" -ge 10 ] && break

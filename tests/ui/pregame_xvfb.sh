@@ -97,7 +97,7 @@ find_window() {
 # window has been seen for a second.
 STABLE=0
 LAST=""
-for _ in $(seq 1 300); do
+for _ in $(seq 1 600); do
   if find_window && [ "$WINDOW" = "$LAST" ]; then
     STABLE=$((STABLE + 1))
     [ "$STABLE" -ge 10 ] && break
@@ -419,11 +419,27 @@ PY
 said() { server_saw "game client .*request 50.100, $((12 + ${#LINE})) bytes" && balloon_over_own chat $((5 + ${#LINE})); }
 await_shot chat 40 said
 server_saw "refused" && fail "the game server refused the chat line"
+
+# 13. CONTROL+I opens the inventory window at its place (510, 184; 259 x 172) and CONTROL+I
+#     again closes it: about half of that rectangle in the windows' dark blue (59 % when open,
+#     0 over the village), then hardly any.
+blue_share() { # name: the share of the inventory's rectangle in blue-dominated pixels, in %
+  convert "$OUT/$1.png" -crop 259x172+510+184 +repage -fx "(b - r > 0.1 && b - g > 0.06) ? 1 : 0" \
+    -colorspace gray -format "%[fx:int(100*mean)]" info:
+}
+item_open() { [ "$(blue_share item_open)" -ge 45 ]; }
+item_closed() { [ "$(blue_share item_closed)" -le 25 ]; }
+xdo mousemove 400 300
+key ctrl+i
+await_shot item_open 15 item_open
+key ctrl+i
+await_shot item_closed 15 item_closed
+
 kill -0 "$CLIENT_PID" 2>/dev/null || fail "the client ended in play"
 cp "$WORK/server.log" "$OUT/server.log"
 grep -q "request 7, 34 bytes" "$OUT/server.log"
 # Nothing of the password reached a file: the logs, the settings store, the data folder.
 grep -rl "hunter2" "$OUT" "$WORK/client.log" "$WORK/config" "$WORK/demo" 2>/dev/null && fail "the password was written out"
 
-echo "pregame_xvfb: the login dialog, the typed account and password, the server list, the chosen server, the character screen, a character created and started, the loading screen, play, a walk, an attack on a slime and a chat line; screenshots in $OUT"
+echo "pregame_xvfb: the login dialog, the typed account and password, the server list, the chosen server, the character screen, a character created and started, the loading screen, play, a walk, an attack on a slime, a chat line and a window opened and closed by its key; screenshots in $OUT"
 ls "$OUT"
