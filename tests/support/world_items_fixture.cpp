@@ -6,7 +6,6 @@
 #include "engine/terrain.h"
 #include "shell/random.h"
 #include "shell/shell.h"
-#include "tools/demodata/mel_writer.h"
 #include "ui/interface_sprites.h"
 #include "world/effect_presets.h"
 #include "world/follow_camera.h"
@@ -77,11 +76,7 @@ void WorldItemsTest::SetUp() {
 void WorldItemsTest::TearDown() {
     stEffectPresetCalls = kEffectPresetCallsEngine;
     gEmits = nullptr, gNumbers = nullptr, gSounds = nullptr;
-    if (floor_ && pTerrain) {
-        TerrainUnload();
-        TerrainDelete(pTerrain);
-        pTerrain = nullptr;
-    }
+    FloorFree();
     for (ScreenQuad*& q : aItemIconSprites) {
         if (q) ScreenQuadDelete(q);
         q = nullptr;
@@ -110,17 +105,6 @@ ActorRecord& WorldItemsTest::Put(int slot, WORD id, int kind, float x, float y, 
 void WorldItemsTest::Gone(int slot) {
     pActorSlotMap[pActorTable[slot].m_iId] = 0;
     memset(&pActorTable[slot], 0, sizeof pActorTable[slot]);
-}
-
-void WorldItemsTest::FloorMake(float z) {
-    melwriter::Mesh mesh;
-    mesh.textures.push_back("Floor");
-    mesh.floor.push_back(melwriter::FlatPatch(0, 0, 512, 4, z, 1.0f / 512.0f));
-    Write("Map/Floor.mel", melwriter::MelBytes(mesh));
-    if (!pTerrain) pTerrain = TerrainNew(screen.dev);
-    ASSERT_NE(pTerrain, nullptr);
-    floor_ = true;
-    ASSERT_EQ(TerrainLoad("Map\\Floor.mel", "Map\\Textures", "txb", "", "Map"), 1u);
 }
 
 std::string WorldItemsTest::ItemBlock(WORD icon, BYTE count, BYTE grade, const std::string& name,
