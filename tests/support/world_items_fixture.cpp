@@ -37,17 +37,7 @@ void OnSound(int id, DWORD loop) {
 
 } // namespace
 
-void WorldItemsTest::SetUp() {
-    ActorTest::SetUp();
-    pGroundItemTable =
-        static_cast<GroundItemRecord*>(GlobalAlloc(GMEM_ZEROINIT, kGroundItemTableBytes));
-    pGroundItemSlotMap = static_cast<WORD*>(GlobalAlloc(GMEM_ZEROINIT, kGroundItemSlotMapBytes));
-    for (ScreenQuad*& q : aItemIconSprites) {
-        q = ScreenQuadCreate(screen.dev);
-        ASSERT_NE(q, nullptr);
-    }
-    ASSERT_EQ(ItemIconSpritesCreate(), 1u);
-    // The values the game initialisation sets.
+void ItemCornersSet() {
     const D3DXVECTOR3 item[4] = {{1.0f, 1.066f, 1.16f},
                                  {1.0f, -1.066f, 1.16f},
                                  {1.0f, 1.066f, -0.7f},
@@ -58,6 +48,19 @@ void WorldItemsTest::SetUp() {
                                    {2.5f, -1.066f, -0.93f}};
     for (int k = 0; k < 4; ++k)
         vGroundItemCorner[k] = item[k], vProjectileCorner[k] = thrown[k];
+}
+
+void WorldItemsTest::SetUp() {
+    ActorTest::SetUp();
+    pGroundItemTable =
+        static_cast<GroundItemRecord*>(GlobalAlloc(GMEM_ZEROINIT, kGroundItemTableBytes));
+    pGroundItemSlotMap = static_cast<WORD*>(GlobalAlloc(GMEM_ZEROINIT, kGroundItemSlotMapBytes));
+    for (ScreenQuad*& q : aItemIconSprites) {
+        q = ScreenQuadCreate(screen.dev);
+        ASSERT_NE(q, nullptr);
+    }
+    ASSERT_EQ(ItemIconSpritesCreate(), 1u);
+    ItemCornersSet();
     dwItemGlintColor = 0xFFF24C4C;
     D3DXMatrixIdentity(&matBillboard);
     fYawMinusPi = 0.0f;

@@ -19,6 +19,9 @@ struct NumberShown {
     int hitTimer, hitFlash;
 };
 
+// The ground-item and projectile corners the game initialisation sets.
+void ItemCornersSet();
+
 class WorldItemsTest : public ActorTest {
   protected:
     void SetUp() override;

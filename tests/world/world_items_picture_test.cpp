@@ -20,6 +20,7 @@
 #include "tests/support/fixtures.h"
 #include "tests/support/png_writer.h"
 #include "tests/support/world_fixture.h"
+#include "tests/support/world_items_fixture.h"
 #include "tools/demodata/demodata.h"
 #include "tools/demodata/mel_writer.h"
 #include "ui/interface_sprites.h"
@@ -70,16 +71,7 @@ class WorldItemsPictureTest : public ::testing::Test {
         for (ScreenQuad*& q : aItemIconSprites)
             q = ScreenQuadCreate(lpDev);
         ItemIconSpritesCreate();
-        const D3DXVECTOR3 item[4] = {{1.0f, 1.066f, 1.16f},
-                                     {1.0f, -1.066f, 1.16f},
-                                     {1.0f, 1.066f, -0.7f},
-                                     {1.0f, -1.066f, -0.7f}};
-        const D3DXVECTOR3 thrown[4] = {{2.5f, 1.066f, 0.93f},
-                                       {2.5f, -1.066f, 0.93f},
-                                       {2.5f, 1.066f, -0.93f},
-                                       {2.5f, -1.066f, -0.93f}};
-        for (int k = 0; k < 4; ++k)
-            vGroundItemCorner[k] = item[k], vProjectileCorner[k] = thrown[k];
+        ItemCornersSet();
         dwItemGlintColor = 0xFFF24C4C;
         memset(aProjectiles, 0, sizeof aProjectiles);
         ProjectileTableInit();
