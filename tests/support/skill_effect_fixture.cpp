@@ -100,17 +100,7 @@ void SkillEffectTest::TearDown() {
 }
 
 ActorRecord& SkillEffectTest::ActorPut(int slot, WORD id, float x, float y, float z) {
-    ActorRecord& a = pActorTable[slot];
-    memset(&a, 0, sizeof a);
-    a.m_bUsed = a.m_bPresent = 1;
-    a.m_iId = id;
-    a.m_fX = x, a.m_fY = y, a.m_fZ = z;
-    a.m_vPos = D3DXVECTOR3(x, y, z);
-    a.m_vCenter = D3DXVECTOR3(x, y, z + 3.0f);
-    a.m_vHead = D3DXVECTOR3(x, y, z + 6.0f);
-    a.m_vFoot = D3DXVECTOR3(x, y, z);
-    pActorSlotMap[id] = static_cast<WORD>(slot);
-    return a;
+    return ActorStand(slot, id, x, y, z);
 }
 
 void SkillEffectTest::ActorGone(int slot) {

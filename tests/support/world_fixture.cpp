@@ -8,6 +8,7 @@
 #include "shell/message.h"
 #include "shell/shell.h"
 #include "tools/demodata/mel_writer.h"
+#include "world/actor.h"
 #include "world/world.h"
 #include "ui/interface_sprites.h"
 
@@ -126,4 +127,23 @@ void WorldTest::FloorFree() {
         TerrainDelete(pTerrain);
         pTerrain = nullptr;
     }
+}
+
+ActorRecord& ActorPlace(int slot, WORD id, float x, float y, float z, float centre, float head) {
+    ActorRecord& a = pActorTable[slot];
+    a.m_iId = id;
+    a.m_fX = x, a.m_fY = y, a.m_fZ = z;
+    a.m_vPos = D3DXVECTOR3(x, y, z);
+    a.m_vCenter = D3DXVECTOR3(x, y, z + centre);
+    a.m_vHead = D3DXVECTOR3(x, y, z + head);
+    a.m_vFoot = D3DXVECTOR3(x, y, z);
+    pActorSlotMap[id] = static_cast<WORD>(slot);
+    return a;
+}
+
+ActorRecord& ActorStand(int slot, WORD id, float x, float y, float z, float centre, float head) {
+    ActorRecord& a = pActorTable[slot];
+    memset(&a, 0, sizeof a);
+    a.m_bUsed = a.m_bPresent = 1;
+    return ActorPlace(slot, id, x, y, z, centre, head);
 }

@@ -44,3 +44,12 @@ class WorldTest : public ::testing::Test {
 
 // Frees every sprite set's blocks and empties every slot and size (texture slots -1).
 void SpriteSetTablesReset();
+
+struct ActorRecord;
+// The record of that slot given that id and mapped by it, at map (x, y) on height z: m_vPos
+// and m_vFoot at its point, m_vCenter `centre` and m_vHead `head` above it. ActorStand
+// first clears the record and makes it used and present.
+ActorRecord& ActorPlace(int slot, WORD id, float x, float y, float z, float centre = 3.0f,
+                        float head = 6.0f);
+ActorRecord& ActorStand(int slot, WORD id, float x, float y, float z, float centre = 3.0f,
+                        float head = 6.0f);

@@ -94,15 +94,8 @@ void WorldItemsTest::TearDown() {
 }
 
 ActorRecord& WorldItemsTest::Put(int slot, WORD id, int kind, float x, float y, float z) {
-    ActorRecord& a = Actor(slot, kind);
-    a.m_iId = id;
-    a.m_fX = x, a.m_fY = y, a.m_fZ = z;
-    a.m_vPos = D3DXVECTOR3(x, y, z);
-    a.m_vCenter = D3DXVECTOR3(x, y, z + 3.0f);
-    a.m_vHead = D3DXVECTOR3(x, y, z + 6.0f);
-    a.m_vFoot = D3DXVECTOR3(x, y, z);
-    pActorSlotMap[id] = static_cast<WORD>(slot);
-    return a;
+    Actor(slot, kind);
+    return ActorPlace(slot, id, x, y, z);
 }
 
 void WorldItemsTest::Gone(int slot) {

@@ -159,18 +159,7 @@ class SkillEffectPictureTest : public WorldPictureTest {
     }
 
     // An actor standing at (x, y) on the ground at height 0: centre 4 and head 8 above.
-    static void Stand(int slot, WORD id, float x, float y) {
-        ActorRecord& a = pActorTable[slot];
-        memset(&a, 0, sizeof a);
-        a.m_bUsed = a.m_bPresent = 1;
-        a.m_iId = id;
-        a.m_fX = x, a.m_fY = y;
-        a.m_vPos = D3DXVECTOR3(x, y, 0);
-        a.m_vCenter = D3DXVECTOR3(x, y, 4);
-        a.m_vHead = D3DXVECTOR3(x, y, 8);
-        a.m_vFoot = a.m_vPos;
-        pActorSlotMap[id] = static_cast<WORD>(slot);
-    }
+    static void Stand(int slot, WORD id, float x, float y) { ActorStand(slot, id, x, y, 0, 4, 8); }
 
     // Looking north over the scene from the south, a little down.
     void Camera() { CameraLookNorth(0.4f, 34.0f, 4); }

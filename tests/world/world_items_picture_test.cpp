@@ -75,17 +75,7 @@ class WorldItemsPictureTest : public WorldPictureTest {
     }
 
     static void Stand(int slot, WORD id, float x, float y) {
-        ActorRecord& a = pActorTable[slot];
-        memset(&a, 0, sizeof a);
-        a.m_bUsed = a.m_bPresent = 1;
-        a.m_iId = id;
-        a.m_iKind = ACTOR_MONSTER;
-        a.m_fX = x, a.m_fY = y;
-        a.m_vPos = D3DXVECTOR3(x, y, 0);
-        a.m_vCenter = D3DXVECTOR3(x, y, 3);
-        a.m_vHead = D3DXVECTOR3(x, y, 6);
-        a.m_vFoot = a.m_vPos;
-        pActorSlotMap[id] = static_cast<WORD>(slot);
+        ActorStand(slot, id, x, y, 0).m_iKind = ACTOR_MONSTER;
     }
 
     void Camera() {
