@@ -3,6 +3,7 @@
 // 2000 small sprites and 200 large blended quads drawn one strip at a time. The cases run on
 // the widest span path of the processor; BM_Sse2/... and BM_OnePixel/... run them again on
 // the SSE2 floor and on the one-pixel loops.
+#include "bench/bench_device.h"
 #include "platform/d3d.h"
 #include "platform/d3d/raster.h"
 #include "platform/d3dx.h"
@@ -30,24 +31,7 @@ struct Bench {
 
     Bench() {
         setenv("ORVANE_VIDEO", "headless", 1);
-        WNDCLASSEXA wc{};
-        wc.cbSize = sizeof wc;
-        wc.lpfnWndProc = Proc;
-        wc.lpszClassName = "D3DBench";
-        RegisterClassExA(&wc);
-        window = CreateWindowExA(0, "D3DBench", "D3DBench", WS_POPUP, 0, 0, kWidth, kHeight,
-                                 nullptr, nullptr, nullptr, nullptr);
-        d3d = Direct3DCreate8(D3D_SDK_VERSION);
-        D3DPRESENT_PARAMETERS pp{};
-        pp.BackBufferWidth = kWidth;
-        pp.BackBufferHeight = kHeight;
-        pp.BackBufferFormat = D3DFMT_R5G6B5;
-        pp.BackBufferCount = 1;
-        pp.SwapEffect = D3DSWAPEFFECT_FLIP;
-        pp.hDeviceWindow = window;
-        pp.EnableAutoDepthStencil = TRUE;
-        pp.AutoDepthStencilFormat = D3DFMT_D16;
-        d3d->CreateDevice(0, D3DDEVTYPE_HAL, window, 0x50, &pp, &dev);
+        BenchDeviceMake("D3DBench", Proc, kWidth, kHeight, true, &window, &d3d, &dev);
         // An atlas with soft alpha edges, like the game's sprite pages.
         dev->CreateTexture(256, 256, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &atlas);
         D3DLOCKED_RECT lr;

@@ -2,6 +2,7 @@
 // per-tick update (motion, fades, billboard, culling, sort) of 200 particles and 100 numbers,
 // their draw on the software device, and both together, seen by the follow camera's start
 // pose.
+#include "bench/bench_device.h"
 #include "engine/floating_numbers.h"
 #include "engine/particles.h"
 #include "platform/d3dx.h"
@@ -32,24 +33,7 @@ struct Bench {
 
     Bench() {
         setenv("ORVANE_VIDEO", "headless", 1);
-        WNDCLASSEXA wc{};
-        wc.cbSize = sizeof wc;
-        wc.lpfnWndProc = Proc;
-        wc.lpszClassName = "EffectsBench";
-        RegisterClassExA(&wc);
-        window = CreateWindowExA(0, "EffectsBench", "EffectsBench", WS_POPUP, 0, 0, kWidth, kHeight,
-                                 nullptr, nullptr, nullptr, nullptr);
-        d3d = Direct3DCreate8(D3D_SDK_VERSION);
-        D3DPRESENT_PARAMETERS pp{};
-        pp.BackBufferWidth = kWidth;
-        pp.BackBufferHeight = kHeight;
-        pp.BackBufferFormat = D3DFMT_R5G6B5;
-        pp.BackBufferCount = 1;
-        pp.SwapEffect = D3DSWAPEFFECT_FLIP;
-        pp.hDeviceWindow = window;
-        pp.EnableAutoDepthStencil = TRUE;
-        pp.AutoDepthStencilFormat = D3DFMT_D16;
-        d3d->CreateDevice(0, D3DDEVTYPE_HAL, window, 0x50, &pp, &dev);
+        BenchDeviceMake("EffectsBench", Proc, kWidth, kHeight, true, &window, &d3d, &dev);
         // A page of soft discs on a 64-pixel grid, like the effect page's frames.
         dev->CreateTexture(512, 512, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &atlas);
         D3DLOCKED_RECT lr;

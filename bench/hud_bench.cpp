@@ -2,6 +2,7 @@
 // into the 16-bit back buffer from the demo's own atlases with the real text renderer: the
 // display with its gauges, texts and a chat panel of 5 or 15 lines, and the minimap with its
 // picture, ten map points, eleven party dots and the own arrow.
+#include "bench/bench_device.h"
 #include "engine/engine.h"
 #include "engine/text_renderer.h"
 #include "engine/texture_cache.h"
@@ -49,22 +50,7 @@ struct HudBench {
         if (!DemoDataWrite(dir.c_str())) fprintf(stderr, "%s\n", DemoDataError());
         previous = std::filesystem::current_path();
         std::filesystem::current_path(dir);
-        WNDCLASSEXA wc{};
-        wc.cbSize = sizeof wc;
-        wc.lpfnWndProc = Proc;
-        wc.lpszClassName = "HudBench";
-        RegisterClassExA(&wc);
-        window = CreateWindowExA(0, "HudBench", "HudBench", WS_POPUP, 0, 0, 800, 600, nullptr,
-                                 nullptr, nullptr, nullptr);
-        d3d = Direct3DCreate8(D3D_SDK_VERSION);
-        D3DPRESENT_PARAMETERS pp{};
-        pp.BackBufferWidth = 800;
-        pp.BackBufferHeight = 600;
-        pp.BackBufferFormat = D3DFMT_R5G6B5;
-        pp.BackBufferCount = 1;
-        pp.SwapEffect = D3DSWAPEFFECT_FLIP;
-        pp.hDeviceWindow = window;
-        d3d->CreateDevice(0, D3DDEVTYPE_HAL, window, 0x50, &pp, &dev);
+        BenchDeviceMake("HudBench", Proc, 800, 600, false, &window, &d3d, &dev);
         dev->SetRenderState(D3DRS_ZENABLE, D3DZB_FALSE);
         dev->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
         dev->SetRenderState(D3DRS_LIGHTING, FALSE);

@@ -2,6 +2,7 @@
 // from the demo's own interface atlas and loading picture: the picture with the bar and its
 // caption, and the last captured frame with the small bar. Every map load draws nine or ten
 // of them in one tick.
+#include "bench/bench_device.h"
 #include "engine/engine.h"
 #include "engine/snapshot.h"
 #include "engine/text_renderer.h"
@@ -42,24 +43,8 @@ struct LoadingBench {
         char cwd[4096];
         if (getcwd(cwd, sizeof cwd)) previous = cwd;
         if (!DemoDataWrite(dir.c_str()) || chdir(dir.c_str()) != 0) return;
-        WNDCLASSEXA wc{};
-        wc.cbSize = sizeof wc;
-        wc.lpfnWndProc = Proc;
-        wc.lpszClassName = "LoadingBench";
-        RegisterClassExA(&wc);
-        window = CreateWindowExA(0, "LoadingBench", "LoadingBench", WS_POPUP, 0, 0, 800, 600,
-                                 nullptr, nullptr, nullptr, nullptr);
-        d3d = Direct3DCreate8(D3D_SDK_VERSION);
-        D3DPRESENT_PARAMETERS pp{};
-        pp.BackBufferWidth = 800;
-        pp.BackBufferHeight = 600;
-        pp.BackBufferFormat = D3DFMT_R5G6B5;
-        pp.BackBufferCount = 1;
-        pp.SwapEffect = D3DSWAPEFFECT_FLIP;
-        pp.hDeviceWindow = window;
-        pp.EnableAutoDepthStencil = TRUE;
-        pp.AutoDepthStencilFormat = D3DFMT_D16;
-        if (d3d->CreateDevice(0, D3DDEVTYPE_HAL, window, 0x50, &pp, &dev) != D3D_OK) return;
+        if (BenchDeviceMake("LoadingBench", Proc, 800, 600, true, &window, &d3d, &dev) != D3D_OK)
+            return;
         dev->SetRenderState(D3DRS_ZENABLE, D3DZB_FALSE);
         dev->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
         dev->SetRenderState(D3DRS_LIGHTING, FALSE);

@@ -3,6 +3,7 @@
 // just in front of the crowd (every quad is tested and missed, then the terrain's ray and the
 // cell's four corners) or on
 // an actor in the crowd.
+#include "bench/bench_device.h"
 #include "engine/camera.h"
 #include "engine/engine.h"
 #include "engine/terrain.h"
@@ -67,24 +68,7 @@ struct Bench {
         if (!DemoMapsWrite(dir, &error)) fprintf(stderr, "%s\n", error.c_str());
         previous = std::filesystem::current_path().string();
         std::filesystem::current_path(dir);
-        WNDCLASSEXA wc{};
-        wc.cbSize = sizeof wc;
-        wc.lpfnWndProc = Proc;
-        wc.lpszClassName = "PickBench";
-        RegisterClassExA(&wc);
-        window = CreateWindowExA(0, "PickBench", "PickBench", WS_POPUP, 0, 0, 800, 600, nullptr,
-                                 nullptr, nullptr, nullptr);
-        d3d = Direct3DCreate8(D3D_SDK_VERSION);
-        D3DPRESENT_PARAMETERS pp{};
-        pp.BackBufferWidth = 800;
-        pp.BackBufferHeight = 600;
-        pp.BackBufferFormat = D3DFMT_R5G6B5;
-        pp.BackBufferCount = 1;
-        pp.SwapEffect = D3DSWAPEFFECT_FLIP;
-        pp.hDeviceWindow = window;
-        pp.EnableAutoDepthStencil = TRUE;
-        pp.AutoDepthStencilFormat = D3DFMT_D16;
-        d3d->CreateDevice(0, D3DDEVTYPE_HAL, window, 0x50, &pp, &dev);
+        BenchDeviceMake("PickBench", Proc, 800, 600, true, &window, &d3d, &dev);
         pTerrain = TerrainNew(dev);
         TerrainLoad("Map\\10ArminVillage.mel", "Map\\Textures", "txb", "", "Map");
         pCamera = CameraNew(dev);

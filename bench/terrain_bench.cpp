@@ -1,6 +1,7 @@
 // Loading a map mesh of just under 8 MB, the most the client reads (reading, parsing,
 // normals, one mesh per patch, the textures and the light map), and the downward ground
 // query that every actor makes each tick, on the demo map.
+#include "bench/bench_device.h"
 #include "engine/terrain.h"
 #include "platform/d3d.h"
 #include "platform/testing.h"
@@ -46,24 +47,7 @@ struct Bench {
         previous = std::filesystem::current_path().string();
         std::filesystem::current_path(dir);
 
-        WNDCLASSEXA wc{};
-        wc.cbSize = sizeof wc;
-        wc.lpfnWndProc = Proc;
-        wc.lpszClassName = "TerrainBench";
-        RegisterClassExA(&wc);
-        window = CreateWindowExA(0, "TerrainBench", "TerrainBench", WS_POPUP, 0, 0, 800, 600,
-                                 nullptr, nullptr, nullptr, nullptr);
-        d3d = Direct3DCreate8(D3D_SDK_VERSION);
-        D3DPRESENT_PARAMETERS pp{};
-        pp.BackBufferWidth = 800;
-        pp.BackBufferHeight = 600;
-        pp.BackBufferFormat = D3DFMT_R5G6B5;
-        pp.BackBufferCount = 1;
-        pp.SwapEffect = D3DSWAPEFFECT_FLIP;
-        pp.hDeviceWindow = window;
-        pp.EnableAutoDepthStencil = TRUE;
-        pp.AutoDepthStencilFormat = D3DFMT_D16;
-        d3d->CreateDevice(0, D3DDEVTYPE_HAL, window, 0x50, &pp, &dev);
+        BenchDeviceMake("TerrainBench", Proc, 800, 600, true, &window, &d3d, &dev);
         pTerrain = TerrainNew(dev);
     }
     ~Bench() {

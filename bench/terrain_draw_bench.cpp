@@ -1,6 +1,7 @@
 // The terrain's share of a play frame on the demo map: the cull from the play camera (and
 // from the pre-render's camera high above, which keeps the whole map), and the three draw
 // passes into an 800 x 600 16-bit back buffer on the software device.
+#include "bench/bench_device.h"
 #include "engine/camera.h"
 #include "engine/terrain.h"
 #include "platform/d3d.h"
@@ -40,24 +41,7 @@ struct Scene {
         if (!DemoMapsWrite(dir, &error)) fprintf(stderr, "%s\n", error.c_str());
         previous = std::filesystem::current_path().string();
         std::filesystem::current_path(dir);
-        WNDCLASSEXA wc{};
-        wc.cbSize = sizeof wc;
-        wc.lpfnWndProc = Proc;
-        wc.lpszClassName = "TerrainDrawBench";
-        RegisterClassExA(&wc);
-        window = CreateWindowExA(0, "TerrainDrawBench", "TerrainDrawBench", WS_POPUP, 0, 0, 800,
-                                 600, nullptr, nullptr, nullptr, nullptr);
-        d3d = Direct3DCreate8(D3D_SDK_VERSION);
-        D3DPRESENT_PARAMETERS pp{};
-        pp.BackBufferWidth = 800;
-        pp.BackBufferHeight = 600;
-        pp.BackBufferFormat = D3DFMT_R5G6B5;
-        pp.BackBufferCount = 1;
-        pp.SwapEffect = D3DSWAPEFFECT_FLIP;
-        pp.hDeviceWindow = window;
-        pp.EnableAutoDepthStencil = TRUE;
-        pp.AutoDepthStencilFormat = D3DFMT_D16;
-        d3d->CreateDevice(0, D3DDEVTYPE_HAL, window, 0x50, &pp, &dev);
+        BenchDeviceMake("TerrainDrawBench", Proc, 800, 600, true, &window, &d3d, &dev);
         pTerrain = TerrainNew(dev);
         pCamera = CameraNew(dev);
         TerrainLoad("Map\\10ArminVillage.mel", "Map\\Textures", "txb", "10ArminVillageShadow.txb",

@@ -1,6 +1,7 @@
 // Cost of the interface windows on the software device: one walk of the window order, each
 // window's shadow, fade step and background drawn from a 1024 x 1024 atlas into the 16-bit back
 // buffer; a few windows as in ordinary play, and all 29 at their default places.
+#include "bench/bench_device.h"
 #include "engine/engine.h"
 #include "platform/d3d.h"
 #include "platform/testing.h"
@@ -26,22 +27,7 @@ struct WindowBench {
 
     WindowBench() {
         setenv("ORVANE_VIDEO", "headless", 1);
-        WNDCLASSEXA wc{};
-        wc.cbSize = sizeof wc;
-        wc.lpfnWndProc = Proc;
-        wc.lpszClassName = "UiBench";
-        RegisterClassExA(&wc);
-        window = CreateWindowExA(0, "UiBench", "UiBench", WS_POPUP, 0, 0, 800, 600, nullptr,
-                                 nullptr, nullptr, nullptr);
-        d3d = Direct3DCreate8(D3D_SDK_VERSION);
-        D3DPRESENT_PARAMETERS pp{};
-        pp.BackBufferWidth = 800;
-        pp.BackBufferHeight = 600;
-        pp.BackBufferFormat = D3DFMT_R5G6B5;
-        pp.BackBufferCount = 1;
-        pp.SwapEffect = D3DSWAPEFFECT_FLIP;
-        pp.hDeviceWindow = window;
-        d3d->CreateDevice(0, D3DDEVTYPE_HAL, window, 0x50, &pp, &dev);
+        BenchDeviceMake("UiBench", Proc, 800, 600, false, &window, &d3d, &dev);
         // An opaque atlas with some pattern: the windows' backgrounds are opaque pictures.
         dev->CreateTexture(1024, 1024, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &atlas);
         D3DLOCKED_RECT lr;

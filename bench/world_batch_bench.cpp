@@ -5,6 +5,7 @@
 // first sighting). Target: at most 50 microseconds a batch. And a batch of 16 KB of a big fight:
 // blows queued, hit effects with their particle bits, hurt motions, actor effects, casts and
 // skills on six targets, emotions, deaths and revivals, with the particle system taking them.
+#include "bench/bench_device.h"
 #include "engine/particles.h"
 #include "engine/texture_cache.h"
 #include "net/net.h"
@@ -100,21 +101,9 @@ void DeviceMake() {
     static IDirect3DDevice8* dev = nullptr;
     if (dev) return;
     setenv("ORVANE_VIDEO", "headless", 1);
-    WNDCLASSEXA wc{};
-    wc.cbSize = sizeof wc;
-    wc.lpfnWndProc = Proc;
-    wc.lpszClassName = "WorldBatchBench";
-    RegisterClassExA(&wc);
-    HWND window = CreateWindowExA(0, "WorldBatchBench", "WorldBatchBench", WS_POPUP, 0, 0, 64, 64,
-                                  nullptr, nullptr, nullptr, nullptr);
-    IDirect3D8* d3d = Direct3DCreate8(D3D_SDK_VERSION);
-    D3DPRESENT_PARAMETERS pp{};
-    pp.BackBufferWidth = pp.BackBufferHeight = 64;
-    pp.BackBufferFormat = D3DFMT_R5G6B5;
-    pp.BackBufferCount = 1;
-    pp.SwapEffect = D3DSWAPEFFECT_FLIP;
-    pp.hDeviceWindow = window;
-    d3d->CreateDevice(0, D3DDEVTYPE_HAL, window, 0x50, &pp, &dev);
+    HWND window = nullptr;
+    IDirect3D8* d3d = nullptr;
+    BenchDeviceMake("WorldBatchBench", Proc, 64, 64, false, &window, &d3d, &dev);
     pTextureCache = TextureCacheCreate(dev);
 }
 

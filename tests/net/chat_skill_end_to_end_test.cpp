@@ -14,8 +14,7 @@
 #include "shell/gameinit.h"
 #include "shell/shell.h"
 #include "shell/state.h"
-#include "tests/support/net_lobby_fixture.h"
-#include "tests/support/net_world_fixture.h"
+#include "tests/support/net_play_fixture.h"
 #include "tests/support/pick_fixture.h"
 #include "tools/testserver/chat.h"
 #include "tools/testserver/world.h"
@@ -52,12 +51,10 @@ void HurtIgnored(int, int) {}
 void BurstIgnored(int) {}
 void SoundIgnored(int, DWORD) {}
 
-class ChatSkillEndToEnd : public LobbyTest {
+class ChatSkillEndToEnd : public NetPlayTest {
   protected:
     void SetUp() override {
-        LobbyTest::SetUp();
-        NetWorldTablesMake();
-        pfnWorldMessageIn = WorldMessageIn;
+        NetPlayTest::SetUp();
         // The chat's own handling, not the recorder the world tables put in its place.
         pfnChatMessageShow = ChatMessageShow;
         iCharWidth = 6, iCharHeight = 12;
@@ -71,9 +68,7 @@ class ChatSkillEndToEnd : public LobbyTest {
         stSkillEffectCalls.m_pSoundPlay = SoundIgnored;
         gNumbers.clear();
         heard_ = std::make_shared<ChatHeard>();
-        WorldScript script;
-        script.game.slots = DemoCharacterSlots();
-        script.stepMs = 0;
+        WorldScript script = DemoWorldScript();
         script.heard = heard_;
         ASSERT_TRUE(game_.Start(WorldScenario(script)));
     }
@@ -96,32 +91,15 @@ class ChatSkillEndToEnd : public LobbyTest {
         memset(szChatHistory, 0, sizeof szChatHistory);
         TextRendererDelete(pTextRenderer);
         pTextRenderer = nullptr;
-        NetWorldTablesFree();
-        LobbyTest::TearDown();
-    }
-    static void Send(const std::string& request) {
-        SendQueueAppend(request.data(), static_cast<int>(request.size()));
-        SendQueueFlush();
-    }
-    static bool AllPartsArrived() {
-        for (DWORD part : aWorldPartState)
-            if (part != WORLD_PART_ARRIVED) return false;
-        return true;
+        NetPlayTest::TearDown();
     }
     // The character of slot 0 in the world, as the loading states leave it for play: the
     // world data asked and complete, the chat box empty with the keyboard, the panel at its
     // five lines.
     void IntoPlay() {
-        ASSERT_NO_FATAL_FAILURE(LoginServerStart(LoginDemoScenario(game_.port())));
-        ASSERT_NO_FATAL_FAILURE(ToCharacterList());
-        ASSERT_NO_FATAL_FAILURE(PressStart(0)); // "Demo"
-        iClientState = STATE_MAP_WAIT;
-        aWorldPartState[0] = WORLD_PART_ASKED;
-        Send(Msg(42, U8(1)));
-        ASSERT_TRUE(Await(AllPartsArrived));
-        iClientPhase = PHASE_PLAY;
-        iClientState = STATE_PLAY;
-        bWorldEntered = 1;
+        ASSERT_NO_FATAL_FAILURE(CharacterStart()); // "Demo"
+        ASSERT_NO_FATAL_FAILURE(WorldPartsLoad());
+        PlayEnter();
         EditBoxClear(EDIT_CHAT);
         EditBoxSetLimit(EDIT_CHAT, 240);
         aEditShowLen[EDIT_CHAT] = 0;

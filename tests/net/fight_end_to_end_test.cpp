@@ -7,8 +7,7 @@
 #include "net/net.h"
 #include "net/player_state.h"
 #include "shell/state.h"
-#include "tests/support/net_lobby_fixture.h"
-#include "tests/support/net_world_fixture.h"
+#include "tests/support/net_play_fixture.h"
 #include "tools/testserver/world.h"
 #include "ui/window_manager.h"
 #include "world/effect_presets.h"
@@ -29,12 +28,10 @@ void NumberAdd(const FloatingNumberDesc* d) {
     FloatingNumbersAdd(d);
 }
 
-class FightEndToEnd : public LobbyTest {
+class FightEndToEnd : public NetPlayTest {
   protected:
     void SetUp() override {
-        LobbyTest::SetUp();
-        NetWorldTablesMake();
-        pfnWorldMessageIn = WorldMessageIn;
+        NetPlayTest::SetUp();
         pFloatingNumbers = FloatingNumbersNew(nullptr);
         stEffectPresetCalls.m_pNumberAdd = NumberAdd;
         gNumbers.clear();
@@ -48,17 +45,7 @@ class FightEndToEnd : public LobbyTest {
         iPickedSlot = iPickedId = 0xFFFF;
         iTargetSlot = -1;
         iTargetKind = 0;
-        NetWorldTablesFree();
-        LobbyTest::TearDown();
-    }
-    static void Send(const std::string& request) {
-        SendQueueAppend(request.data(), static_cast<int>(request.size()));
-        SendQueueFlush();
-    }
-    static bool AllPartsArrived() {
-        for (DWORD part : aWorldPartState)
-            if (part != WORLD_PART_ARRIVED) return false;
-        return true;
+        NetPlayTest::TearDown();
     }
     // The numbers shown and rising now.
     static std::vector<const FloatingNumberRecord*> Rising() {
@@ -70,21 +57,8 @@ class FightEndToEnd : public LobbyTest {
 };
 
 TEST_F(FightEndToEnd, TheOwnCharacterAttacksAMonsterTheNumberRisesTheMonsterDies) {
-    WorldScript script;
-    script.game.slots = DemoCharacterSlots();
-    script.stepMs = 0;
-    ASSERT_TRUE(game_.Start(WorldScenario(script)));
-    ASSERT_NO_FATAL_FAILURE(LoginServerStart(LoginDemoScenario(game_.port())));
-    ASSERT_NO_FATAL_FAILURE(ToCharacterList());
-    ASSERT_NO_FATAL_FAILURE(PressStart(0));
-    iClientState = STATE_MAP_WAIT;
-    aWorldPartState[0] = WORLD_PART_ASKED;
-    Send(Msg(42, U8(1)));
-    ASSERT_TRUE(Await(AllPartsArrived));
-    iClientPhase = PHASE_PLAY;
-    iClientState = STATE_PLAY;
-    bWorldEntered = 1;
-    Send(Msg(44));
+    ASSERT_TRUE(game_.Start(WorldScenario(DemoWorldScript())));
+    ASSERT_NO_FATAL_FAILURE(ToPlay());
     const WORD rabbit = kDemoMonsterIds[0];
     ASSERT_TRUE(Await([&] { return ActorSlotFind(rabbit) != kActorNone; }));
     const int slot = ActorSlotFind(rabbit);
@@ -162,21 +136,8 @@ namespace {
 // the batch of the killing blow, which is still on its way, so the character lies down when
 // that blow lands; the game options open, and the revive request stands it up again.
 TEST_F(FightEndToEnd, TheOwnCharacterFallsWhenTheLastBlowLandsAndStandsUpAgain) {
-    WorldScript script;
-    script.game.slots = DemoCharacterSlots();
-    script.stepMs = 0;
-    ASSERT_TRUE(game_.Start(WorldScenario(script)));
-    ASSERT_NO_FATAL_FAILURE(LoginServerStart(LoginDemoScenario(game_.port())));
-    ASSERT_NO_FATAL_FAILURE(ToCharacterList());
-    ASSERT_NO_FATAL_FAILURE(PressStart(0));
-    iClientState = STATE_MAP_WAIT;
-    aWorldPartState[0] = WORLD_PART_ASKED;
-    Send(Msg(42, U8(1)));
-    ASSERT_TRUE(Await(AllPartsArrived));
-    iClientPhase = PHASE_PLAY;
-    iClientState = STATE_PLAY;
-    bWorldEntered = 1;
-    Send(Msg(44));
+    ASSERT_TRUE(game_.Start(WorldScenario(DemoWorldScript())));
+    ASSERT_NO_FATAL_FAILURE(ToPlay());
     const WORD rabbit = kDemoMonsterIds[0];
     ASSERT_TRUE(Await([&] { return ActorSlotFind(rabbit) != kActorNone; }));
     const int slot = ActorSlotFind(rabbit);

@@ -8,8 +8,7 @@
 #include "net/player_state.h"
 #include "platform/testing.h"
 #include "shell/state.h"
-#include "tests/support/net_lobby_fixture.h"
-#include "tests/support/net_world_fixture.h"
+#include "tests/support/net_play_fixture.h"
 #include "tools/testserver/world.h"
 #include "world/effect_presets.h"
 #include "world/world.h"
@@ -29,12 +28,10 @@ void NumberAdd(const FloatingNumberDesc* d) {
     gNumbers.push_back(*d);
 }
 
-class GroundItemEndToEnd : public LobbyTest {
+class GroundItemEndToEnd : public NetPlayTest {
   protected:
     void SetUp() override {
-        LobbyTest::SetUp();
-        NetWorldTablesMake();
-        pfnWorldMessageIn = WorldMessageIn;
+        NetPlayTest::SetUp();
         stEffectPresetCalls.m_pNumberAdd = NumberAdd;
         gNumbers.clear();
         memset(aProjectiles, 0, sizeof aProjectiles);
@@ -52,35 +49,12 @@ class GroundItemEndToEnd : public LobbyTest {
         bCellHighlight = 0;
         fPickCellX = fPickCellZ = 0.0f;
         iMapCellsW = iMapCellsH = 0;
-        NetWorldTablesFree();
-        LobbyTest::TearDown();
-    }
-    static void Send(const std::string& request) {
-        SendQueueAppend(request.data(), static_cast<int>(request.size()));
-        SendQueueFlush();
-    }
-    static bool AllPartsArrived() {
-        for (DWORD part : aWorldPartState)
-            if (part != WORLD_PART_ARRIVED) return false;
-        return true;
+        NetPlayTest::TearDown();
     }
     // Into play with the demo world's actors on the map.
     void IntoPlay() {
-        WorldScript script;
-        script.game.slots = DemoCharacterSlots();
-        script.stepMs = 0;
-        ASSERT_TRUE(game_.Start(WorldScenario(script)));
-        ASSERT_NO_FATAL_FAILURE(LoginServerStart(LoginDemoScenario(game_.port())));
-        ASSERT_NO_FATAL_FAILURE(ToCharacterList());
-        ASSERT_NO_FATAL_FAILURE(PressStart(0));
-        iClientState = STATE_MAP_WAIT;
-        aWorldPartState[0] = WORLD_PART_ASKED;
-        Send(Msg(42, U8(1)));
-        ASSERT_TRUE(Await(AllPartsArrived));
-        iClientPhase = PHASE_PLAY;
-        iClientState = STATE_PLAY;
-        bWorldEntered = 1;
-        Send(Msg(44));
+        ASSERT_TRUE(game_.Start(WorldScenario(DemoWorldScript())));
+        ASSERT_NO_FATAL_FAILURE(ToPlay());
         ASSERT_TRUE(Await([] { return ActorSlotFind(kDemoMonsterIds[3]) != kActorNone; }));
     }
     // The click on a monster, as the mouse acts on the pick of the last frame.

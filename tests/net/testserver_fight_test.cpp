@@ -1,6 +1,7 @@
 // The test server's fights, asked of the world scenario directly: a blow's answer and the
 // monster's HP, hurt and death, monsters striking back, a skill's cast and release, a revive;
 // and the combat messages it builds for the client's tests, read back at their sizes.
+#include "tests/support/world_scenario_fixture.h"
 #include "tools/testserver/world.h"
 
 #include <gtest/gtest.h>
@@ -15,14 +16,6 @@ using namespace testserver;
 constexpr unsigned kOwnId = kDemoOwnIdBase; // the first slot's character
 constexpr unsigned kRabbit = kDemoMonsterIds[0];
 
-std::string Play(uint32_t sub, const std::string& body) {
-    return U32(kGameRequestClass) + U32(sub) + body;
-}
-
-unsigned U16At(const std::string& s, size_t at) {
-    return static_cast<unsigned char>(s[at]) | (static_cast<unsigned char>(s[at + 1]) << 8);
-}
-
 std::vector<uint32_t> Codes(const std::vector<InGameMessage>& messages) {
     std::vector<uint32_t> codes;
     for (const InGameMessage& m : messages)
@@ -30,46 +23,11 @@ std::vector<uint32_t> Codes(const std::vector<InGameMessage>& messages) {
     return codes;
 }
 
-const InGameMessage* Find(const std::vector<InGameMessage>& messages, uint32_t code) {
-    for (const InGameMessage& m : messages)
-        if (m.code == code) return &m;
-    return nullptr;
-}
-
-class FightTest : public ::testing::Test {
+class FightTest : public WorldScenarioTest {
   protected:
-    void SetUp() override {
-        WorldScript script;
-        script.stepMs = 0;
-        scenario_ = WorldScenario(script);
-        for (const std::string& r : {Msg(5, "OrvaneClient" + U8(1) + U8(0) + U8(0)),
-                                     Msg(7, Text("account", 20) + Text("secret", 10)),
-                                     Msg(31, U8(0)), Msg(42, U8(1)), Msg(44)})
-            Ask(r);
-    }
-    // The answer to one request of play, split; the refusal, when there was one, in *why.
-    std::vector<InGameMessage> Ask(const std::string& bytes, std::string* why = nullptr) {
-        Request r{1, ReadU32(bytes, 0), bytes, ""};
-        if (r.code == kGameRequestClass) r.sub = ReadU32(bytes, 4);
-        r.problem = RequestCheck(1, r);
-        std::vector<Action> out;
-        std::string refusal = r.problem;
-        if (refusal.empty()) scenario_.respond(r, &out, &refusal);
-        if (why)
-            *why = refusal;
-        else
-            EXPECT_EQ(refusal, "");
-        return out.empty() ? std::vector<InGameMessage>{} : BatchSplit(out[0].bytes);
-    }
-    std::vector<InGameMessage> Step() {
-        std::vector<Action> out;
-        scenario_.step(1, &out);
-        return out.empty() ? std::vector<InGameMessage>{} : BatchSplit(out[0].bytes);
-    }
     std::vector<InGameMessage> Attack(unsigned target) {
-        return Ask(Play(kCmAttack, U16(kOwnId) + U16(target)));
+        return Ask(PlayRequest(kCmAttack, U16(kOwnId) + U16(target)));
     }
-    Scenario scenario_;
 };
 
 TEST_F(FightTest, BlowsHurtTheMonsterUntilItDiesAndLeaves) {
@@ -98,7 +56,7 @@ TEST_F(FightTest, BlowsHurtTheMonsterUntilItDiesAndLeaves) {
     // and it comes back whole.
     EXPECT_TRUE(Attack(kRabbit).empty());
     const std::vector<InGameMessage> step = Step();
-    const InGameMessage* death = Find(step, kSmActorDeath);
+    const InGameMessage* death = MessageFind(step, kSmActorDeath);
     ASSERT_NE(death, nullptr);
     EXPECT_EQ(death->payload, U16(kRabbit) + U16(1));
     bool left = false, back = false;
@@ -145,33 +103,33 @@ TEST_F(FightTest, AnAttackedMonsterStrikesBackUntilTheOwnCharacterFalls) {
             again = again || m.code == kSmAttack;
     EXPECT_FALSE(again);
     EXPECT_TRUE(Attack(kDemoMonsterIds[2]).empty()) << "the dead strike no one";
-    const std::vector<InGameMessage> up = Ask(Play(kCmRevive, ""));
+    const std::vector<InGameMessage> up = Ask(PlayRequest(kCmRevive, ""));
     ASSERT_EQ(Codes(up), (std::vector<uint32_t>{kSmActorDeath, kSmActorsHp}));
     EXPECT_EQ(up[0].payload, U16(kOwnId) + U16(0));
     EXPECT_EQ(U16At(up[1].payload, 6), 75u);
-    EXPECT_TRUE(Ask(Play(kCmRevive, "")).empty()) << "only the dead revive";
+    EXPECT_TRUE(Ask(PlayRequest(kCmRevive, "")).empty()) << "only the dead revive";
 }
 
 TEST_F(FightTest, ASkillIsCastThenReleasedOnItsTargets) {
     // On the ground between two slimes at their homes: the cast, then with the next step its
     // release on both, before anyone wanders off.
-    const std::vector<InGameMessage> cast = Ask(
-        Play(kCmUseSkill, U16(kOwnId) + U16(7) + U8(1) + U8(30) + U16(9999) + U16(132) + U16(127)));
+    const std::vector<InGameMessage> cast = Ask(PlayRequest(
+        kCmUseSkill, U16(kOwnId) + U16(7) + U8(1) + U8(30) + U16(9999) + U16(132) + U16(127)));
     ASSERT_EQ(Codes(cast), (std::vector<uint32_t>{kSmCombatMark, kSmCastBegin}));
     EXPECT_EQ(cast[1].payload, U16(kOwnId) + U16(3) + U8(7) + U8(30 % 12) + U16(9999) + U16(132) +
                                    U16(127) + U16(0) + U16(5));
     std::vector<InGameMessage> step = Step();
-    const InGameMessage* effect = Find(step, kSmSkillEffect);
+    const InGameMessage* effect = MessageFind(step, kSmSkillEffect);
     ASSERT_NE(effect, nullptr);
     EXPECT_EQ(U16At(effect->payload, 10), 3u) << "the radius";
     ASSERT_EQ(static_cast<unsigned char>(effect->payload[5]), 2u);
     EXPECT_EQ(U16At(effect->payload, 12), kDemoMonsterIds[1]);
     EXPECT_EQ(U16At(effect->payload, 16), kDemoMonsterIds[3]);
-    EXPECT_EQ(Find(Step(), kSmSkillEffect), nullptr) << "released once";
+    EXPECT_EQ(MessageFind(Step(), kSmSkillEffect), nullptr) << "released once";
     // On the rabbit: the value on it, its HP and its hurt.
-    Ask(Play(kCmUseSkill, U16(kOwnId) + U16(2) + U8(3) + U8(21) + U16(kRabbit) + U32(0)));
+    Ask(PlayRequest(kCmUseSkill, U16(kOwnId) + U16(2) + U8(3) + U8(21) + U16(kRabbit) + U32(0)));
     step = Step();
-    effect = Find(step, kSmSkillEffect);
+    effect = MessageFind(step, kSmSkillEffect);
     ASSERT_NE(effect, nullptr);
     const std::string& e = effect->payload;
     EXPECT_EQ(U16At(e, 0), kOwnId);
@@ -181,13 +139,13 @@ TEST_F(FightTest, ASkillIsCastThenReleasedOnItsTargets) {
     EXPECT_EQ(U16At(e, 12), kRabbit);
     EXPECT_GE(U16At(e, 14), 12u);
     EXPECT_LE(U16At(e, 14), 21u);
-    const InGameMessage* hp = Find(step, kSmActorsHp);
+    const InGameMessage* hp = MessageFind(step, kSmActorsHp);
     ASSERT_NE(hp, nullptr);
     EXPECT_EQ(U16At(hp->payload, 6), 40u - U16At(e, 14));
     // On oneself: the own character is the target, with nothing shown.
-    Ask(Play(kCmUseSkill, U16(kOwnId) + U16(5) + U8(1) + U8(5) + U16(kOwnId) + U32(0)));
+    Ask(PlayRequest(kCmUseSkill, U16(kOwnId) + U16(5) + U8(1) + U8(5) + U16(kOwnId) + U32(0)));
     step = Step();
-    effect = Find(step, kSmSkillEffect);
+    effect = MessageFind(step, kSmSkillEffect);
     ASSERT_NE(effect, nullptr);
     EXPECT_EQ(effect->payload.substr(12), U16(kOwnId) + U16(0));
 }
@@ -198,21 +156,22 @@ TEST_F(FightTest, RequestsThatBreakTheirLayoutAreRefused) {
         std::string bytes;
     };
     const std::vector<Case> cases = {
-        {"an attack for another", Play(kCmAttack, U16(kOwnId + 1) + U16(kRabbit))},
-        {"an inventory slot of 30", Play(kCmUseItem, U16(kOwnId) + U16(30))},
-        {"a learned-skill slot of 30", Play(114, U16(kOwnId) + U16(30))},
-        {"stat 5", Play(113, U16(kOwnId) + U16(5))},
-        {"emote 25", Play(kCmEmote, U16(kOwnId) + U16(25))},
+        {"an attack for another", PlayRequest(kCmAttack, U16(kOwnId + 1) + U16(kRabbit))},
+        {"an inventory slot of 30", PlayRequest(kCmUseItem, U16(kOwnId) + U16(30))},
+        {"a learned-skill slot of 30", PlayRequest(114, U16(kOwnId) + U16(30))},
+        {"stat 5", PlayRequest(113, U16(kOwnId) + U16(5))},
+        {"emote 25", PlayRequest(kCmEmote, U16(kOwnId) + U16(25))},
         {"a ground skill on an actor id",
-         Play(kCmUseSkill, U16(kOwnId) + U16(7) + U8(1) + U8(30) + U16(kRabbit) + U32(0))},
+         PlayRequest(kCmUseSkill, U16(kOwnId) + U16(7) + U8(1) + U8(30) + U16(kRabbit) + U32(0))},
         {"a skill on target kind 4",
-         Play(kCmUseSkill, U16(kOwnId) + U16(4) + U8(1) + U8(30) + U16(kRabbit) + U32(0))},
-        {"a buy of nothing", Play(106, U16(2001) + U16(1) + U16(11) + U16(0))},
-        {"a friend removal with padding", Play(138, U16(kOwnId) + U16(1) + std::string(8, '\0'))},
+         PlayRequest(kCmUseSkill, U16(kOwnId) + U16(4) + U8(1) + U8(30) + U16(kRabbit) + U32(0))},
+        {"a buy of nothing", PlayRequest(106, U16(2001) + U16(1) + U16(11) + U16(0))},
+        {"a friend removal with padding",
+         PlayRequest(138, U16(kOwnId) + U16(1) + std::string(8, '\0'))},
         {"a trade offer with padding",
-         Play(129, std::string(34, '\0') + U8(1) + std::string(17, '\0'))},
-        {"a turn past a full turn", Play(kCmTurn, U16(kOwnId) + U16(6284))},
-        {"an item on an id of 17 bits", Play(125, U16(kOwnId) + U16(1) + U32(0x10000))},
+         PlayRequest(129, std::string(34, '\0') + U8(1) + std::string(17, '\0'))},
+        {"a turn past a full turn", PlayRequest(kCmTurn, U16(kOwnId) + U16(6284))},
+        {"an item on an id of 17 bits", PlayRequest(125, U16(kOwnId) + U16(1) + U32(0x10000))},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -221,10 +180,10 @@ TEST_F(FightTest, RequestsThatBreakTheirLayoutAreRefused) {
         EXPECT_NE(why, "");
     }
     // The emote and the item used are answered.
-    const std::vector<InGameMessage> emote = Ask(Play(kCmEmote, U16(kOwnId) + U16(24)));
+    const std::vector<InGameMessage> emote = Ask(PlayRequest(kCmEmote, U16(kOwnId) + U16(24)));
     ASSERT_EQ(Codes(emote), std::vector<uint32_t>{kSmActorEmotion});
     EXPECT_EQ(emote[0].payload, U16(kOwnId) + U8(24) + U8(0));
-    EXPECT_EQ(Codes(Ask(Play(kCmUseItem, U16(kOwnId) + U16(29)))),
+    EXPECT_EQ(Codes(Ask(PlayRequest(kCmUseItem, U16(kOwnId) + U16(29)))),
               std::vector<uint32_t>{kSmActorEffect});
 }
 

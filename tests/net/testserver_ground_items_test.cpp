@@ -3,6 +3,7 @@
 // world data after), items left behind by a map change, the archer's arrows, and the
 // ground-item messages read back at their sizes.
 #include "tools/demodata/demo_world.h"
+#include "tests/support/world_scenario_fixture.h"
 #include "tools/testserver/world.h"
 
 #include <gtest/gtest.h>
@@ -17,68 +18,28 @@ using namespace testserver;
 constexpr unsigned kOwnId = kDemoOwnIdBase;
 constexpr unsigned kRabbit = kDemoMonsterIds[0];
 
-std::string Play(uint32_t sub, const std::string& body) {
-    return U32(kGameRequestClass) + U32(sub) + body;
-}
-
-unsigned U16At(const std::string& s, size_t at) {
-    return static_cast<unsigned char>(s[at]) | (static_cast<unsigned char>(s[at + 1]) << 8);
-}
-
-const InGameMessage* Find(const std::vector<InGameMessage>& messages, uint32_t code) {
-    for (const InGameMessage& m : messages)
-        if (m.code == code) return &m;
-    return nullptr;
-}
-
-class GroundItemServerTest : public ::testing::Test {
+class GroundItemServerTest : public WorldScenarioTest {
   protected:
-    void SetUp() override {
-        WorldScript script;
-        script.stepMs = 0;
-        scenario_ = WorldScenario(script);
-        for (const std::string& r : {Msg(5, "OrvaneClient" + U8(1) + U8(0) + U8(0)),
-                                     Msg(7, Text("account", 20) + Text("secret", 10)),
-                                     Msg(31, U8(0)), Msg(42, U8(1)), Msg(44)})
-            Ask(r);
-    }
-    std::vector<InGameMessage> Ask(const std::string& bytes) {
-        Request r{1, ReadU32(bytes, 0), bytes, ""};
-        if (r.code == kGameRequestClass) r.sub = ReadU32(bytes, 4);
-        r.problem = RequestCheck(1, r);
-        EXPECT_EQ(r.problem, "");
-        std::vector<Action> out;
-        std::string refusal;
-        scenario_.respond(r, &out, &refusal);
-        EXPECT_EQ(refusal, "");
-        return out.empty() ? std::vector<InGameMessage>{} : BatchSplit(out[0].bytes);
-    }
-    std::vector<InGameMessage> Step() {
-        std::vector<Action> out;
-        scenario_.step(1, &out);
-        return out.empty() ? std::vector<InGameMessage>{} : BatchSplit(out[0].bytes);
-    }
     // Blows at the monster until it has no HP left; then the step that tells its death.
     std::vector<InGameMessage> Slay(unsigned id) {
         for (int blow = 0; blow < 10; ++blow) {
-            const std::vector<InGameMessage> m = Ask(Play(kCmAttack, U16(kOwnId) + U16(id)));
+            const std::vector<InGameMessage> m = Ask(PlayRequest(kCmAttack, U16(kOwnId) + U16(id)));
             if (m.empty()) break;
         }
         return Step();
     }
     std::vector<InGameMessage> PickUp(unsigned id) {
-        return Ask(Play(kCmPickUp, U16(kOwnId) + U16(id)));
+        return Ask(PlayRequest(kCmPickUp, U16(kOwnId) + U16(id)));
     }
     std::vector<InGameMessage> WalkTo(unsigned x, unsigned z) {
-        return Ask(Play(kCmWalk, U16(kOwnId) + U16(x) + U16(z) + U16(0)));
+        return Ask(PlayRequest(kCmWalk, U16(kOwnId) + U16(x) + U16(z) + U16(0)));
     }
-    Scenario scenario_;
 };
 
 TEST_F(GroundItemServerTest, ASlainMonsterDropsItsItemWhichTheOwnCharacterPicksUpNearby) {
     const std::vector<InGameMessage> death = Slay(kRabbit);
-    ASSERT_NE(Find(death, kSmActorDeath), nullptr);
-    const InGameMessage* drop = Find(death, kSmGroundItemAppear);
+    ASSERT_NE(MessageFind(death, kSmActorDeath), nullptr);
+    const InGameMessage* drop = MessageFind(death, kSmGroundItemAppear);
     ASSERT_NE(drop, nullptr) << "its drop comes with its death";
     const std::string& p = drop->payload;
     ASSERT_EQ(p.size(), 28u);
@@ -118,7 +79,7 @@ TEST_F(GroundItemServerTest, ASlainMonsterDropsItsItemWhichTheOwnCharacterPicksU
 
     // The next drop takes the next id; a map change leaves it behind.
     const std::vector<InGameMessage> second = Slay(kDemoMonsterIds[1]);
-    const InGameMessage* next = Find(second, kSmGroundItemAppear);
+    const InGameMessage* next = MessageFind(second, kSmGroundItemAppear);
     ASSERT_NE(next, nullptr);
     EXPECT_EQ(U16At(next->payload, 0), 2u);
     std::vector<Action> out;
@@ -130,7 +91,7 @@ TEST_F(GroundItemServerTest, ASlainMonsterDropsItsItemWhichTheOwnCharacterPicksU
 }
 
 TEST_F(GroundItemServerTest, TheArcherShootsArrowsBackWhereOthersStrikeBlows) {
-    Ask(Play(kCmAttack, U16(kOwnId) + U16(kDemoArcherId)));
+    Ask(PlayRequest(kCmAttack, U16(kOwnId) + U16(kDemoArcherId)));
     int arrows = 0;
     for (int i = 0; i < 8; ++i)
         for (const InGameMessage& m : Step()) {

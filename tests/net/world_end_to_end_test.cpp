@@ -9,7 +9,7 @@
 #include "net/net.h"
 #include "net/player_state.h"
 #include "shell/state.h"
-#include "tests/support/net_lobby_fixture.h"
+#include "tests/support/net_play_fixture.h"
 #include "tests/support/net_world_fixture.h"
 #include "tools/demodata/demo_maps.h"
 #include "tools/testserver/world.h"
@@ -31,28 +31,12 @@ unsigned U16At(const std::string& s, size_t at) {
     return static_cast<unsigned char>(s[at]) | (static_cast<unsigned char>(s[at + 1]) << 8);
 }
 
-class WorldEndToEnd : public LobbyTest {
+class WorldEndToEnd : public NetPlayTest {
   protected:
     void SetUp() override {
-        LobbyTest::SetUp();
-        NetWorldTablesMake();
-        pfnWorldMessageIn = WorldMessageIn;
-        script_.game.slots = DemoCharacterSlots();
-        script_.stepMs = 0;
+        NetPlayTest::SetUp();
+        script_ = DemoWorldScript();
         script_.seed = 11;
-    }
-    void TearDown() override {
-        NetWorldTablesFree();
-        LobbyTest::TearDown();
-    }
-    static void Send(const std::string& request) {
-        SendQueueAppend(request.data(), static_cast<int>(request.size()));
-        SendQueueFlush();
-    }
-    static bool AllPartsArrived() {
-        for (DWORD part : aWorldPartState)
-            if (part != WORLD_PART_ARRIVED) return false;
-        return true;
     }
     // The twin: the same world asked directly, along the same road.
     std::vector<InGameMessage> TwinAsk(const std::string& bytes) {
@@ -70,9 +54,7 @@ class WorldEndToEnd : public LobbyTest {
     }
     // The play state, as entering play leaves it, and the world complete.
     void EnterPlay() {
-        iClientPhase = PHASE_PLAY;
-        iClientState = STATE_PLAY;
-        bWorldEntered = 1;
+        PlayEnter();
         Send(Msg(44));
     }
 
@@ -83,18 +65,13 @@ class WorldEndToEnd : public LobbyTest {
 TEST_F(WorldEndToEnd, TheWorldsBatchesFillTheActorTable) {
     ASSERT_TRUE(game_.Start(WorldScenario(script_)));
     twin_ = WorldScenario(script_);
-    ASSERT_NO_FATAL_FAILURE(LoginServerStart(LoginDemoScenario(game_.port())));
-    ASSERT_NO_FATAL_FAILURE(ToCharacterList());
-    ASSERT_NO_FATAL_FAILURE(PressStart(0)); // "Demo", on map 10
+    ASSERT_NO_FATAL_FAILURE(CharacterStart()); // "Demo", on map 10
     for (const std::string& r : {Msg(5, "OrvaneClient" + U8(1) + U8(2) + U8(3)),
                                  Msg(7, Text("account", 20) + Text("secret", 10)), Msg(31, U8(0))})
         TwinAsk(r);
 
     // The wait for the world data: the first part asked, all four arrive in one batch.
-    iClientState = STATE_MAP_WAIT;
-    aWorldPartState[0] = WORLD_PART_ASKED;
-    Send(Msg(42, U8(1)));
-    ASSERT_TRUE(Await(AllPartsArrived));
+    ASSERT_NO_FATAL_FAILURE(WorldPartsLoad());
     ASSERT_NE(OwnActor(), nullptr);
     const ActorRecord& own = *OwnActor();
     EXPECT_EQ(wOwnActorId, kDemoOwnIdBase);
@@ -225,9 +202,7 @@ class MalformedEndToEnd : public WorldEndToEnd {
     Held Run(Malformed bad) {
         script_.malformed = bad;
         EXPECT_TRUE(game_.Start(WorldScenario(script_)));
-        LoginServerStart(LoginDemoScenario(game_.port()));
-        ToCharacterList();
-        PressStart(0);
+        CharacterStart();
         iClientState = STATE_MAP_WAIT;
         aWorldPartState[0] = WORLD_PART_ASKED;
         Send(Msg(42, U8(1)));

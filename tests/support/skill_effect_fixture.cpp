@@ -4,7 +4,6 @@
 #include "engine/terrain.h"
 #include "shell/shell.h"
 #include "shell/state.h"
-#include "tools/demodata/mel_writer.h"
 #include "world/actor.h"
 #include "world/follow_camera.h"
 #include "world/map_environment.h"
@@ -94,28 +93,14 @@ void SkillEffectTest::TearDown() {
     gEvents = nullptr;
     gCurrentUpdate = 0;
     memset(aSkillEffects, 0, sizeof aSkillEffects);
-    if (floor_ && pTerrain) {
-        TerrainUnload();
-        TerrainDelete(pTerrain);
-        pTerrain = nullptr;
-    }
+    FloorFree();
     iFrameTicks = 1;
     iFrameCount = 0;
     WorldTest::TearDown();
 }
 
 ActorRecord& SkillEffectTest::ActorPut(int slot, WORD id, float x, float y, float z) {
-    ActorRecord& a = pActorTable[slot];
-    memset(&a, 0, sizeof a);
-    a.m_bUsed = a.m_bPresent = 1;
-    a.m_iId = id;
-    a.m_fX = x, a.m_fY = y, a.m_fZ = z;
-    a.m_vPos = D3DXVECTOR3(x, y, z);
-    a.m_vCenter = D3DXVECTOR3(x, y, z + 3.0f);
-    a.m_vHead = D3DXVECTOR3(x, y, z + 6.0f);
-    a.m_vFoot = D3DXVECTOR3(x, y, z);
-    pActorSlotMap[id] = static_cast<WORD>(slot);
-    return a;
+    return ActorStand(slot, id, x, y, z);
 }
 
 void SkillEffectTest::ActorGone(int slot) {
@@ -143,17 +128,6 @@ void SkillEffectTest::SetInstallSteps(int set, const std::vector<WORD>& duration
     if (layer1)
         w.Set(EffectFrameEntry(1, 0), w.Add(SpriteFrameMake(0, 16, 16, 16, -8, -16, layer1)));
     SetInstall(set, w);
-}
-
-void SkillEffectTest::FloorMake(float z) {
-    melwriter::Mesh mesh;
-    mesh.textures.push_back("Floor");
-    mesh.floor.push_back(melwriter::FlatPatch(0, 0, 512, 4, z, 1.0f / 512.0f));
-    Write("Map/Floor.mel", melwriter::MelBytes(mesh));
-    if (!pTerrain) pTerrain = TerrainNew(screen.dev);
-    ASSERT_NE(pTerrain, nullptr);
-    floor_ = true;
-    ASSERT_EQ(TerrainLoad("Map\\Floor.mel", "Map\\Textures", "txb", "", "Map"), 1u);
 }
 
 void SkillEffectTest::Step(int n) {

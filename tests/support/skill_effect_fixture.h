@@ -54,10 +54,6 @@ class SkillEffectTest : public WorldTest {
     // one step of `layer1` ticks when given.
     void SetInstallSteps(int set, const std::vector<WORD>& durations, WORD layer1 = 0);
 
-    // A flat floor at height z over (0, 0)..(512, 512): the ground distance from 500 is
-    // 500 - z there and none outside.
-    void FloorMake(float z);
-
     // Runs n updates, each as a play frame: bSceneDarken cleared, the update, the particle
     // clock advanced (unless held).
     void Step(int n = 1);
@@ -75,7 +71,4 @@ class SkillEffectTest : public WorldTest {
     // Starts a skill with targets given as ids and values.
     void Start(WORD caster, WORD skill, WORD level, WORD x, WORD y, WORD radius,
                const std::vector<WORD>& ids, const std::vector<WORD>& values);
-
-  private:
-    bool floor_ = false;
 };

@@ -1,11 +1,14 @@
 // The world tests' fixture.
 #include "tests/support/world_fixture.h"
 
+#include "engine/terrain.h"
 #include "engine/texture_cache.h"
 #include "platform/testing.h"
 #include "shell/errorlog.h"
 #include "shell/message.h"
 #include "shell/shell.h"
+#include "tools/demodata/mel_writer.h"
+#include "world/actor.h"
 #include "world/world.h"
 #include "ui/interface_sprites.h"
 
@@ -105,4 +108,42 @@ std::string WorldTest::GamePath(const std::string& relative) const {
     for (char& c : p)
         if (c == '/') c = '\\';
     return std::string(szCurrentDir) + "\\" + p;
+}
+
+void WorldTest::FloorMake(float z) {
+    melwriter::Mesh mesh;
+    mesh.textures.push_back("Floor");
+    mesh.floor.push_back(melwriter::FlatPatch(0, 0, 512, 4, z, 1.0f / 512.0f));
+    Write("Map/Floor.mel", melwriter::MelBytes(mesh));
+    if (!pTerrain) pTerrain = TerrainNew(screen.dev);
+    ASSERT_NE(pTerrain, nullptr);
+    floor_ = true;
+    ASSERT_EQ(TerrainLoad("Map\\Floor.mel", "Map\\Textures", "txb", "", "Map"), 1u);
+}
+
+void WorldTest::FloorFree() {
+    if (floor_ && pTerrain) {
+        TerrainUnload();
+        TerrainDelete(pTerrain);
+        pTerrain = nullptr;
+    }
+}
+
+ActorRecord& ActorPlace(int slot, WORD id, float x, float y, float z, float centre, float head) {
+    ActorRecord& a = pActorTable[slot];
+    a.m_iId = id;
+    a.m_fX = x, a.m_fY = y, a.m_fZ = z;
+    a.m_vPos = D3DXVECTOR3(x, y, z);
+    a.m_vCenter = D3DXVECTOR3(x, y, z + centre);
+    a.m_vHead = D3DXVECTOR3(x, y, z + head);
+    a.m_vFoot = D3DXVECTOR3(x, y, z);
+    pActorSlotMap[id] = static_cast<WORD>(slot);
+    return a;
+}
+
+ActorRecord& ActorStand(int slot, WORD id, float x, float y, float z, float centre, float head) {
+    ActorRecord& a = pActorTable[slot];
+    memset(&a, 0, sizeof a);
+    a.m_bUsed = a.m_bPresent = 1;
+    return ActorPlace(slot, id, x, y, z, centre, head);
 }

@@ -30,7 +30,26 @@ class WorldTest : public ::testing::Test {
     // The path the loaders build for a file of the game folder: the current directory, "\"
     // and the relative path with "\" separators.
     std::string GamePath(const std::string& relative) const;
+
+    // A flat floor at height z over (0, 0)..(512, 512), written to the game folder and loaded
+    // into pTerrain (made on the device when there is none): the ground distance from 500 is
+    // 500 - z there and none outside. FloorFree gives back a floor made so; the fixtures
+    // that offer one call it in their TearDown.
+    void FloorMake(float z);
+    void FloorFree();
+
+  private:
+    bool floor_ = false;
 };
 
 // Frees every sprite set's blocks and empties every slot and size (texture slots -1).
 void SpriteSetTablesReset();
+
+struct ActorRecord;
+// The record of that slot given that id and mapped by it, at map (x, y) on height z: m_vPos
+// and m_vFoot at its point, m_vCenter `centre` and m_vHead `head` above it. ActorStand
+// first clears the record and makes it used and present.
+ActorRecord& ActorPlace(int slot, WORD id, float x, float y, float z, float centre = 3.0f,
+                        float head = 6.0f);
+ActorRecord& ActorStand(int slot, WORD id, float x, float y, float z, float centre = 3.0f,
+                        float head = 6.0f);

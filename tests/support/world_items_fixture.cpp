@@ -6,7 +6,6 @@
 #include "engine/terrain.h"
 #include "shell/random.h"
 #include "shell/shell.h"
-#include "tools/demodata/mel_writer.h"
 #include "ui/interface_sprites.h"
 #include "world/effect_presets.h"
 #include "world/follow_camera.h"
@@ -38,17 +37,7 @@ void OnSound(int id, DWORD loop) {
 
 } // namespace
 
-void WorldItemsTest::SetUp() {
-    ActorTest::SetUp();
-    pGroundItemTable =
-        static_cast<GroundItemRecord*>(GlobalAlloc(GMEM_ZEROINIT, kGroundItemTableBytes));
-    pGroundItemSlotMap = static_cast<WORD*>(GlobalAlloc(GMEM_ZEROINIT, kGroundItemSlotMapBytes));
-    for (ScreenQuad*& q : aItemIconSprites) {
-        q = ScreenQuadCreate(screen.dev);
-        ASSERT_NE(q, nullptr);
-    }
-    ASSERT_EQ(ItemIconSpritesCreate(), 1u);
-    // The values the game initialisation sets.
+void ItemCornersSet() {
     const D3DXVECTOR3 item[4] = {{1.0f, 1.066f, 1.16f},
                                  {1.0f, -1.066f, 1.16f},
                                  {1.0f, 1.066f, -0.7f},
@@ -59,6 +48,19 @@ void WorldItemsTest::SetUp() {
                                    {2.5f, -1.066f, -0.93f}};
     for (int k = 0; k < 4; ++k)
         vGroundItemCorner[k] = item[k], vProjectileCorner[k] = thrown[k];
+}
+
+void WorldItemsTest::SetUp() {
+    ActorTest::SetUp();
+    pGroundItemTable =
+        static_cast<GroundItemRecord*>(GlobalAlloc(GMEM_ZEROINIT, kGroundItemTableBytes));
+    pGroundItemSlotMap = static_cast<WORD*>(GlobalAlloc(GMEM_ZEROINIT, kGroundItemSlotMapBytes));
+    for (ScreenQuad*& q : aItemIconSprites) {
+        q = ScreenQuadCreate(screen.dev);
+        ASSERT_NE(q, nullptr);
+    }
+    ASSERT_EQ(ItemIconSpritesCreate(), 1u);
+    ItemCornersSet();
     dwItemGlintColor = 0xFFF24C4C;
     D3DXMatrixIdentity(&matBillboard);
     fYawMinusPi = 0.0f;
@@ -77,11 +79,7 @@ void WorldItemsTest::SetUp() {
 void WorldItemsTest::TearDown() {
     stEffectPresetCalls = kEffectPresetCallsEngine;
     gEmits = nullptr, gNumbers = nullptr, gSounds = nullptr;
-    if (floor_ && pTerrain) {
-        TerrainUnload();
-        TerrainDelete(pTerrain);
-        pTerrain = nullptr;
-    }
+    FloorFree();
     for (ScreenQuad*& q : aItemIconSprites) {
         if (q) ScreenQuadDelete(q);
         q = nullptr;
@@ -96,31 +94,13 @@ void WorldItemsTest::TearDown() {
 }
 
 ActorRecord& WorldItemsTest::Put(int slot, WORD id, int kind, float x, float y, float z) {
-    ActorRecord& a = Actor(slot, kind);
-    a.m_iId = id;
-    a.m_fX = x, a.m_fY = y, a.m_fZ = z;
-    a.m_vPos = D3DXVECTOR3(x, y, z);
-    a.m_vCenter = D3DXVECTOR3(x, y, z + 3.0f);
-    a.m_vHead = D3DXVECTOR3(x, y, z + 6.0f);
-    a.m_vFoot = D3DXVECTOR3(x, y, z);
-    pActorSlotMap[id] = static_cast<WORD>(slot);
-    return a;
+    Actor(slot, kind);
+    return ActorPlace(slot, id, x, y, z);
 }
 
 void WorldItemsTest::Gone(int slot) {
     pActorSlotMap[pActorTable[slot].m_iId] = 0;
     memset(&pActorTable[slot], 0, sizeof pActorTable[slot]);
-}
-
-void WorldItemsTest::FloorMake(float z) {
-    melwriter::Mesh mesh;
-    mesh.textures.push_back("Floor");
-    mesh.floor.push_back(melwriter::FlatPatch(0, 0, 512, 4, z, 1.0f / 512.0f));
-    Write("Map/Floor.mel", melwriter::MelBytes(mesh));
-    if (!pTerrain) pTerrain = TerrainNew(screen.dev);
-    ASSERT_NE(pTerrain, nullptr);
-    floor_ = true;
-    ASSERT_EQ(TerrainLoad("Map\\Floor.mel", "Map\\Textures", "txb", "", "Map"), 1u);
 }
 
 std::string WorldItemsTest::ItemBlock(WORD icon, BYTE count, BYTE grade, const std::string& name,

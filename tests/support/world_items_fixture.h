@@ -19,6 +19,9 @@ struct NumberShown {
     int hitTimer, hitFlash;
 };
 
+// The ground-item and projectile corners the game initialisation sets.
+void ItemCornersSet();
+
 class WorldItemsTest : public ActorTest {
   protected:
     void SetUp() override;
@@ -29,8 +32,6 @@ class WorldItemsTest : public ActorTest {
     ActorRecord& Put(int slot, WORD id, int kind, float x = 0, float y = 0, float z = 0);
     // The record freed as a faded-out actor's is, its id unmapped.
     void Gone(int slot);
-    // A flat floor at height z over (0, 0)..(512, 512).
-    void FloorMake(float z);
 
     // The 20 bytes of an item block.
     static std::string ItemBlock(WORD icon, BYTE count, BYTE grade, const std::string& name,
@@ -47,6 +48,5 @@ class WorldItemsTest : public ActorTest {
     }
 
   private:
-    bool floor_ = false;
     DWORD savedDirectSound_ = 0, savedSound_ = 0;
 };

@@ -16,8 +16,7 @@
 #include "shell/shell.h"
 #include "shell/state.h"
 #include "tests/support/d3d_fixture.h"
-#include "tests/support/net_lobby_fixture.h"
-#include "tests/support/net_world_fixture.h"
+#include "tests/support/net_play_fixture.h"
 #include "tests/support/png_writer.h"
 #include "tools/demodata/demo_maps.h"
 #include "tools/demodata/demodata.h"
@@ -116,14 +115,11 @@ void PickPictureDraw(IDirect3DDevice8* dev, int px, int py) {
     dev->EndScene();
 }
 
-class MouseWorldEndToEnd : public LobbyTest {
+class MouseWorldEndToEnd : public NetPlayTest {
   protected:
     void SetUp() override {
-        LobbyTest::SetUp();
-        NetWorldTablesMake();
-        pfnWorldMessageIn = WorldMessageIn;
-        script_.game.slots = DemoCharacterSlots();
-        script_.stepMs = 0;
+        NetPlayTest::SetUp();
+        script_ = DemoWorldScript();
         script_.seed = 11;
         ASSERT_TRUE(DemoDataWrite(dir_.path().c_str())) << DemoDataError();
         ASSERT_TRUE(screen_.Make(800, 600, D3DFMT_X8R8G8B8));
@@ -155,17 +151,7 @@ class MouseWorldEndToEnd : public LobbyTest {
         pTerrain = nullptr;
         screen_.Free();
         szCurrentDir[0] = 0;
-        NetWorldTablesFree();
-        LobbyTest::TearDown();
-    }
-    static void Send(const std::string& request) {
-        SendQueueAppend(request.data(), static_cast<int>(request.size()));
-        SendQueueFlush();
-    }
-    static bool AllPartsArrived() {
-        for (DWORD part : aWorldPartState)
-            if (part != WORLD_PART_ARRIVED) return false;
-        return true;
+        NetPlayTest::TearDown();
     }
     // The frame's steps that the picking needs: the actors moved and set on the ground, the
     // follow camera after the own character, the projection out to the fog, the pick.
@@ -179,9 +165,7 @@ class MouseWorldEndToEnd : public LobbyTest {
     // data, then the play camera over the own character.
     void IntoPlay() {
         ASSERT_TRUE(game_.Start(WorldScenario(script_)));
-        ASSERT_NO_FATAL_FAILURE(LoginServerStart(LoginDemoScenario(game_.port())));
-        ASSERT_NO_FATAL_FAILURE(ToCharacterList());
-        ASSERT_NO_FATAL_FAILURE(PressStart(0)); // "Demo", on the village (map 10)
+        ASSERT_NO_FATAL_FAILURE(CharacterStart()); // "Demo", on the village (map 10)
 
         // The loading: the map, then the world data, then play.
         iMapNumber = 10;
@@ -190,14 +174,9 @@ class MouseWorldEndToEnd : public LobbyTest {
         MapFogApply();
         stTerrainLight = DirectionalLight({0.5f, 0.5f, 0.5f, 1}, {0.2f, 0.2f, 0.2f, 1}, 0, 0, -1);
         stLayerLight = DirectionalLight({0.5f, 0.5f, 0.5f, 1}, {0.2f, 0.2f, 0.2f, 1}, -1, 1, -1);
-        iClientState = STATE_MAP_WAIT;
-        aWorldPartState[0] = WORLD_PART_ASKED;
-        Send(Msg(42, U8(1)));
-        ASSERT_TRUE(Await(AllPartsArrived));
+        ASSERT_NO_FATAL_FAILURE(WorldPartsLoad());
         ASSERT_NE(OwnActor(), nullptr);
-        iClientPhase = PHASE_PLAY;
-        iClientState = STATE_PLAY;
-        bWorldEntered = 1;
+        PlayEnter();
         Send(Msg(44));
         ASSERT_TRUE(Await([] { return ActorSlotFind(kDemoNpcIds[2]) != kActorNone; }));
 

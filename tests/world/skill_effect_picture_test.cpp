@@ -17,9 +17,9 @@
 #include "tests/support/fixtures.h"
 #include "tests/support/png_writer.h"
 #include "tests/support/world_fixture.h"
+#include "tests/support/world_picture_fixture.h"
 #include "tools/demodata/demo_world.h"
 #include "tools/demodata/demodata.h"
-#include "tools/demodata/mel_writer.h"
 #include "world/actor.h"
 #include "world/follow_camera.h"
 #include "world/skill_effect.h"
@@ -142,118 +142,30 @@ TEST_F(DemoEffectSetsTest, EveryPictureCoversPartOfItsCell) {
 // ---- The picture ---------------------------------------------------------------------------
 namespace {
 
-class SkillEffectPictureTest : public ::testing::Test {
+class SkillEffectPictureTest : public WorldPictureTest {
   protected:
     static constexpr int kCell = 200;
-    ScratchDir dir;
-    D3DTestDevice screen;
+
+    SkillEffectPictureTest() : WorldPictureTest(kCell) {}
 
     void SetUp() override {
-        TestPlatformReset();
-        ASSERT_TRUE(DemoDataWrite(dir.path().c_str())) << DemoDataError();
-        dir.Enter();
-        snprintf(szCurrentDir, sizeof szCurrentDir, "%s", dir.path().c_str());
-        snprintf(szTextureExt, sizeof szTextureExt, "%s", "txb");
-        ASSERT_TRUE(screen.Make(kCell, kCell, D3DFMT_X8R8G8B8));
-        lpDev = screen.dev;
-        ASSERT_EQ(SceneObjectsCreate(), 1u);
-        // A flat floor at height 0 under the scene, for the ground points' heights.
-        melwriter::Mesh mesh;
-        mesh.textures.push_back("Floor");
-        mesh.floor.push_back(melwriter::FlatPatch(0, 0, 256, 4, 0.0f, 1.0f / 256.0f));
-        dir.Write("Map/Floor.mel", melwriter::MelBytes(mesh));
-        ASSERT_EQ(TerrainLoad("Map\\Floor.mel", "Map\\Textures", "txb", "", "Map"), 1u);
-        pActorTable = static_cast<ActorRecord*>(GlobalAlloc(GMEM_ZEROINIT, kActorTableBytes));
-        pActorSlotMap = static_cast<WORD*>(GlobalAlloc(GMEM_ZEROINIT, kActorSlotMapBytes));
-        SpriteSetTablesReset();
+        ASSERT_NO_FATAL_FAILURE(WorldPictureTest::SetUp());
         memset(aSkillEffects, 0, sizeof aSkillEffects);
-        bEnableParticle = 1;
-        iFrameTicks = 1;
         fSceneLight = 1.0f;
     }
     void TearDown() override {
         memset(aSkillEffects, 0, sizeof aSkillEffects);
-        SpriteSetTablesReset();
-        GlobalFree(pActorTable), pActorTable = nullptr;
-        GlobalFree(pActorSlotMap), pActorSlotMap = nullptr;
-        SceneObjectsDelete();
-        lpDev = nullptr;
-        screen.Free();
-        bEnableParticle = 0;
-        vCameraTarget = vCameraLookAt = vCameraChaseVel = D3DXVECTOR3(0, 0, 0);
-        fCameraYaw = fCameraPitch = fCameraDist = 0;
-        szCurrentDir[0] = 0;
-        TestPlatformReset();
+        WorldPictureTest::TearDown();
     }
 
     // An actor standing at (x, y) on the ground at height 0: centre 4 and head 8 above.
-    static void Stand(int slot, WORD id, float x, float y) {
-        ActorRecord& a = pActorTable[slot];
-        memset(&a, 0, sizeof a);
-        a.m_bUsed = a.m_bPresent = 1;
-        a.m_iId = id;
-        a.m_fX = x, a.m_fY = y;
-        a.m_vPos = D3DXVECTOR3(x, y, 0);
-        a.m_vCenter = D3DXVECTOR3(x, y, 4);
-        a.m_vHead = D3DXVECTOR3(x, y, 8);
-        a.m_vFoot = a.m_vPos;
-        pActorSlotMap[id] = static_cast<WORD>(slot);
-    }
+    static void Stand(int slot, WORD id, float x, float y) { ActorStand(slot, id, x, y, 0, 4, 8); }
 
-    void Camera() {
-        D3DXMATRIX proj, world;
-        D3DXMatrixPerspectiveFovRH(&proj, 0.75f, 1.0f, 1.0f, 400.0f);
-        CameraSetProjection(&proj);
-        lpDev->SetTransform(D3DTS_PROJECTION, &proj);
-        D3DXMatrixIdentity(&world);
-        CameraSetWorld(&world);
-        lpDev->SetTransform(D3DTS_WORLD, &world);
-        // Looking north over the scene from the south, a little down.
-        fCameraPitch = 0.4f, fCameraDist = 34.0f, fCameraYaw = 1.5708f;
-        vCameraTarget = vCameraLookAt = D3DXVECTOR3(100, 100, 4);
-        CameraFollowUpdate();
-        ParticleSystemSetFrustum(&pCamera->m_Frustum);
-    }
+    // Looking north over the scene from the south, a little down.
+    void Camera() { CameraLookNorth(0.4f, 34.0f, 4); }
 
     // A flat ground square around the scene and a post for each actor, untextured.
-    void Backdrop() {
-        IDirect3DDevice8* dev = lpDev;
-        dev->SetRenderState(D3DRS_LIGHTING, FALSE);
-        dev->SetRenderState(D3DRS_ZENABLE, FALSE);
-        dev->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
-        dev->SetRenderState(D3DRS_ALPHABLENDENABLE, FALSE);
-        dev->SetTexture(0, nullptr);
-        dev->SetVertexShader(kD3DTestWorldFvf);
-        dev->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG2);
-        dev->SetTextureStageState(0, D3DTSS_COLORARG2, D3DTA_DIFFUSE);
-        dev->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_SELECTARG2);
-        dev->SetTextureStageState(0, D3DTSS_ALPHAARG2, D3DTA_DIFFUSE);
-        for (int i = 0; i < 8; ++i)
-            for (int j = 0; j < 8; ++j) {
-                const float x0 = 60 + 10.0f * i, y0 = 60 + 10.0f * j;
-                const DWORD c = (i + j) % 2 ? 0xFF2A3A2Au : 0xFF304430u;
-                D3DTestWorldVertex v[4] = {{x0 + 10, y0 + 10, 0, 0, 0, 1, c, 0, 0},
-                                           {x0, y0 + 10, 0, 0, 0, 1, c, 0, 0},
-                                           {x0 + 10, y0, 0, 0, 0, 1, c, 0, 0},
-                                           {x0, y0, 0, 0, 0, 1, c, 0, 0}};
-                dev->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, v, sizeof v[0]);
-            }
-        for (int slot = 1; slot < 8; ++slot) {
-            const ActorRecord& a = pActorTable[slot];
-            if (!a.m_bUsed) continue;
-            const DWORD colour = slot == 1 ? 0xFF8080C8u : 0xFFC88060u;
-            D3DTestWorldVertex v[4];
-            const float across[4] = {1.2f, -1.2f, 1.2f, -1.2f};
-            const float up[4] = {8, 8, 0, 0};
-            for (int i = 0; i < 4; ++i) {
-                const D3DXVECTOR3 s(0, across[i], up[i]);
-                D3DXVECTOR3 p;
-                D3DXVec3TransformCoord(&p, &s, &matBillboard);
-                v[i] = {p.x + a.m_vPos.x, p.y + a.m_vPos.y, p.z, 0, 0, 1, colour, 0, 0};
-            }
-            dev->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, v, sizeof v[0]);
-        }
-    }
+    static void Backdrop() { BackdropDraw(8, 10, 60, 1.2f, 8); }
 
     // The effect pass: the texture alone gives colour and alpha, added onto the scene with no
     // depth test; each listed effect's set texture, each layer built this frame.

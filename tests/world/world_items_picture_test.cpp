@@ -20,8 +20,8 @@
 #include "tests/support/fixtures.h"
 #include "tests/support/png_writer.h"
 #include "tests/support/world_fixture.h"
-#include "tools/demodata/demodata.h"
-#include "tools/demodata/mel_writer.h"
+#include "tests/support/world_items_fixture.h"
+#include "tests/support/world_picture_fixture.h"
 #include "ui/interface_sprites.h"
 #include "world/follow_camera.h"
 #include "world/world.h"
@@ -35,56 +35,30 @@
 
 namespace {
 
-class WorldItemsPictureTest : public ::testing::Test {
+class WorldItemsPictureTest : public WorldPictureTest {
   protected:
     static constexpr int kCell = 240;
-    ScratchDir dir;
-    D3DTestDevice screen;
+
+    WorldItemsPictureTest() : WorldPictureTest(kCell) {}
 
     void SetUp() override {
-        TestPlatformReset();
+        ASSERT_NO_FATAL_FAILURE(WorldPictureTest::SetUp());
         TestClockManual(true);
         TestClockSet(5000);
-        ASSERT_TRUE(DemoDataWrite(dir.path().c_str())) << DemoDataError();
-        dir.Enter();
-        snprintf(szCurrentDir, sizeof szCurrentDir, "%s", dir.path().c_str());
-        snprintf(szTextureExt, sizeof szTextureExt, "%s", "txb");
-        ASSERT_TRUE(screen.Make(kCell, kCell, D3DFMT_X8R8G8B8));
-        lpDev = screen.dev;
-        ASSERT_EQ(SceneObjectsCreate(), 1u);
-        melwriter::Mesh mesh;
-        mesh.textures.push_back("Floor");
-        mesh.floor.push_back(melwriter::FlatPatch(0, 0, 256, 4, 0.0f, 1.0f / 256.0f));
-        dir.Write("Map/Floor.mel", melwriter::MelBytes(mesh));
-        ASSERT_EQ(TerrainLoad("Map\\Floor.mel", "Map\\Textures", "txb", "", "Map"), 1u);
-        pActorTable = static_cast<ActorRecord*>(GlobalAlloc(GMEM_ZEROINIT, kActorTableBytes));
-        pActorSlotMap = static_cast<WORD*>(GlobalAlloc(GMEM_ZEROINIT, kActorSlotMapBytes));
         pGroundItemTable =
             static_cast<GroundItemRecord*>(GlobalAlloc(GMEM_ZEROINIT, kGroundItemTableBytes));
         pGroundItemSlotMap =
             static_cast<WORD*>(GlobalAlloc(GMEM_ZEROINIT, kGroundItemSlotMapBytes));
-        SpriteSetTablesReset();
         ASSERT_EQ(CommonSpritesLoad(), 1u);
         ASSERT_GE(iTexItem, 0);
         ASSERT_GE(iTexArrow, 0);
         for (ScreenQuad*& q : aItemIconSprites)
             q = ScreenQuadCreate(lpDev);
         ItemIconSpritesCreate();
-        const D3DXVECTOR3 item[4] = {{1.0f, 1.066f, 1.16f},
-                                     {1.0f, -1.066f, 1.16f},
-                                     {1.0f, 1.066f, -0.7f},
-                                     {1.0f, -1.066f, -0.7f}};
-        const D3DXVECTOR3 thrown[4] = {{2.5f, 1.066f, 0.93f},
-                                       {2.5f, -1.066f, 0.93f},
-                                       {2.5f, 1.066f, -0.93f},
-                                       {2.5f, -1.066f, -0.93f}};
-        for (int k = 0; k < 4; ++k)
-            vGroundItemCorner[k] = item[k], vProjectileCorner[k] = thrown[k];
+        ItemCornersSet();
         dwItemGlintColor = 0xFFF24C4C;
         memset(aProjectiles, 0, sizeof aProjectiles);
         ProjectileTableInit();
-        bEnableParticle = 1;
-        iFrameTicks = 1;
         RandomInit(99);
     }
     void TearDown() override {
@@ -93,91 +67,24 @@ class WorldItemsPictureTest : public ::testing::Test {
             q = nullptr;
         }
         memset(aProjectiles, 0, sizeof aProjectiles);
-        SpriteSetTablesReset();
-        GlobalFree(pActorTable), pActorTable = nullptr;
-        GlobalFree(pActorSlotMap), pActorSlotMap = nullptr;
         GlobalFree(pGroundItemTable), pGroundItemTable = nullptr;
         GlobalFree(pGroundItemSlotMap), pGroundItemSlotMap = nullptr;
         iGroundItemDrawNum = 0;
-        SceneObjectsDelete();
-        lpDev = nullptr;
-        screen.Free();
-        bEnableParticle = 0;
-        vCameraTarget = vCameraLookAt = vCameraChaseVel = D3DXVECTOR3(0, 0, 0);
-        fCameraYaw = fCameraPitch = fCameraDist = 0;
-        szCurrentDir[0] = 0;
         TestClockManual(false);
-        TestPlatformReset();
+        WorldPictureTest::TearDown();
     }
 
     static void Stand(int slot, WORD id, float x, float y) {
-        ActorRecord& a = pActorTable[slot];
-        memset(&a, 0, sizeof a);
-        a.m_bUsed = a.m_bPresent = 1;
-        a.m_iId = id;
-        a.m_iKind = ACTOR_MONSTER;
-        a.m_fX = x, a.m_fY = y;
-        a.m_vPos = D3DXVECTOR3(x, y, 0);
-        a.m_vCenter = D3DXVECTOR3(x, y, 3);
-        a.m_vHead = D3DXVECTOR3(x, y, 6);
-        a.m_vFoot = a.m_vPos;
-        pActorSlotMap[id] = static_cast<WORD>(slot);
+        ActorStand(slot, id, x, y, 0).m_iKind = ACTOR_MONSTER;
     }
 
     void Camera() {
-        D3DXMATRIX proj, world;
-        D3DXMatrixPerspectiveFovRH(&proj, 0.75f, 1.0f, 1.0f, 400.0f);
-        CameraSetProjection(&proj);
-        lpDev->SetTransform(D3DTS_PROJECTION, &proj);
-        D3DXMatrixIdentity(&world);
-        CameraSetWorld(&world);
-        lpDev->SetTransform(D3DTS_WORLD, &world);
-        fCameraPitch = 0.45f, fCameraDist = 32.0f, fCameraYaw = 1.5708f;
-        vCameraTarget = vCameraLookAt = D3DXVECTOR3(100, 100, 2);
-        CameraFollowUpdate();
-        ParticleSystemSetFrustum(&pCamera->m_Frustum);
+        CameraLookNorth(0.45f, 32.0f, 2);
         FloatingNumbersSetFrustum(&pCamera->m_Frustum);
     }
 
     // A chequered floor and a post for each actor (the shooter blue).
-    void Backdrop() {
-        IDirect3DDevice8* dev = lpDev;
-        dev->SetRenderState(D3DRS_LIGHTING, FALSE);
-        dev->SetRenderState(D3DRS_ZENABLE, FALSE);
-        dev->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
-        dev->SetRenderState(D3DRS_ALPHABLENDENABLE, FALSE);
-        dev->SetTexture(0, nullptr);
-        dev->SetVertexShader(kD3DTestWorldFvf);
-        dev->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG2);
-        dev->SetTextureStageState(0, D3DTSS_COLORARG2, D3DTA_DIFFUSE);
-        dev->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_SELECTARG2);
-        dev->SetTextureStageState(0, D3DTSS_ALPHAARG2, D3DTA_DIFFUSE);
-        for (int i = 0; i < 10; ++i)
-            for (int j = 0; j < 10; ++j) {
-                const float x0 = 75 + 5.0f * i, y0 = 75 + 5.0f * j;
-                const DWORD c = (i + j) % 2 ? 0xFF2A3A2Au : 0xFF304430u;
-                D3DTestWorldVertex v[4] = {{x0 + 5, y0 + 5, 0, 0, 0, 1, c, 0, 0},
-                                           {x0, y0 + 5, 0, 0, 0, 1, c, 0, 0},
-                                           {x0 + 5, y0, 0, 0, 0, 1, c, 0, 0},
-                                           {x0, y0, 0, 0, 0, 1, c, 0, 0}};
-                dev->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, v, sizeof v[0]);
-            }
-        for (int slot = 1; slot < 8; ++slot) {
-            const ActorRecord& a = pActorTable[slot];
-            if (!a.m_bUsed) continue;
-            const DWORD colour = slot == 1 ? 0xFF8080C8u : 0xFFC88060u;
-            D3DTestWorldVertex v[4];
-            const float across[4] = {0.6f, -0.6f, 0.6f, -0.6f};
-            const float up[4] = {5, 5, 0, 0};
-            for (int i = 0; i < 4; ++i) {
-                const D3DXVECTOR3 s(0, across[i], up[i]);
-                D3DXVECTOR3 p;
-                D3DXVec3TransformCoord(&p, &s, &matBillboard);
-                v[i] = {p.x + a.m_vPos.x, p.y + a.m_vPos.y, p.z, 0, 0, 1, colour, 0, 0};
-            }
-            dev->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, v, sizeof v[0]);
-        }
-    }
+    static void Backdrop() { BackdropDraw(10, 5, 75, 0.6f, 5); }
 
     // Ground items, then projectiles, with the frame renderer's sprite states.
     void ItemsDraw() {
