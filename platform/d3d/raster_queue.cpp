@@ -30,7 +30,7 @@ constexpr size_t kQueueLimit = 32768;
 // alone: handing it over would cost more than it saves.
 constexpr int64_t kInlinePixels = 4096;
 // Bands per thread: enough for the threads to even out uneven rows.
-constexpr int kBandsPerThread = 8;
+constexpr int kBandsPerThread = 4;
 constexpr int kMinBandRows = 4;
 // A batch is handed to the workers while the caller queues on once it holds this many pixels.
 constexpr int64_t kHandOutPixels = 65536;
