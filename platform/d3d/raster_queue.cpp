@@ -35,12 +35,36 @@ constexpr int kMinBandRows = 4;
 // A batch is handed to the workers while the caller queues on once it holds this many pixels.
 constexpr int64_t kHandOutPixels = 65536;
 
+// A triangle, or a fill when state is null.
 struct QueuedTri {
     const State* state;
     int y0, y1;     // rows drawn, bottom excluded
     int64_t pixels; // twice its estimated area
-    Vertex v[3];
+    union {
+        Vertex v[3];
+        Fill fill;
+    };
 };
+
+void FillRows(const Fill& f, int y0, int y1) {
+    for (int y = std::max(y0, f.y0); y < std::min(y1, f.y1); ++y) {
+        uint8_t* row = f.base + static_cast<ptrdiff_t>(y) * f.pitch;
+        if (f.bytes == 2)
+            std::fill(reinterpret_cast<uint16_t*>(row) + f.x0,
+                      reinterpret_cast<uint16_t*>(row) + f.x1, static_cast<uint16_t>(f.value));
+        else
+            std::fill(reinterpret_cast<uint32_t*>(row) + f.x0,
+                      reinterpret_cast<uint32_t*>(row) + f.x1, f.value);
+    }
+}
+
+// Draws the rows y0 up to y1 of a queued triangle or fill.
+void Draw(const QueuedTri& q, const Target& target, int y0, int y1) {
+    if (q.state)
+        DrawTriangle(*q.state, target, q.v[0], q.v[1], q.v[2], y0, y1);
+    else
+        FillRows(q.fill, y0, y1);
+}
 
 // The copies of the states a batch's triangles point to. A batch holds at most kQueueLimit
 // triangles and each adds at most one state, so with that much room reserved the copies never
@@ -155,10 +179,8 @@ void BandsDraw(Pool& p) {
         const int count = job.bandCount; // the batch may be refilled once its bands are drawn
         const int b = static_cast<int>(job.bandOrder[t & kTicketBands]);
         const int y0 = job.bandY0 + b * job.bandRows, y1 = y0 + job.bandRows;
-        for (uint32_t k = job.bandStart[b]; k < job.bandStart[b + 1]; ++k) {
-            const QueuedTri& q = job.tris[job.bandTris[k]];
-            DrawTriangle(*q.state, job.target, q.v[0], q.v[1], q.v[2], y0, y1);
-        }
+        for (uint32_t k = job.bandStart[b]; k < job.bandStart[b + 1]; ++k)
+            Draw(job.tris[job.bandTris[k]], job.target, y0, y1);
         if (p.bandsDone.fetch_add(1, std::memory_order_acq_rel) + 1 == count) {
             std::lock_guard<std::mutex> lock(p.mutex);
             p.done.notify_one();
@@ -282,11 +304,8 @@ void HandOut(Pool& p, bool callerDraws) {
     p.stored = nullptr;
 }
 
-} // namespace
-
-void QueueState(const State& state, const Target& target) {
-    Pool& p = ThePool();
-    if (!p.started) PoolStart(p);
+// Makes target the one queued draws go to, flushing what was queued for another.
+void TargetSet(Pool& p, const Target& target) {
     const bool sameTarget = p.haveTarget && target.color == p.target.color &&
                             target.colorPitch == p.target.colorPitch &&
                             target.width == p.target.width && target.height == p.target.height &&
@@ -298,8 +317,52 @@ void QueueState(const State& state, const Target& target) {
         p.target = target;
         p.haveTarget = true;
     }
+}
+
+// Queues one entry into the filling batch, handing the batch to the workers when it holds
+// enough work and they are free.
+void Queue(Pool& p, const QueuedTri& q) {
+    Batch* j = &p.batches[p.filling];
+    if (j->tris.size() >= kQueueLimit) {
+        QueueFlush();
+        j = &p.batches[p.filling];
+    }
+    QueuedTri& added = j->tris.emplace_back(q);
+    if (added.state) {
+        if (!p.stored) p.stored = j->states.Add(p.current);
+        added.state = p.stored;
+    }
+    j->pixels += q.pixels;
+    if (j->pixels >= 2 * kHandOutPixels && (!p.handedOut || JobDone(p))) HandOut(p, false);
+}
+
+} // namespace
+
+void QueueState(const State& state, const Target& target) {
+    Pool& p = ThePool();
+    if (!p.started) PoolStart(p);
+    TargetSet(p, target);
     p.current = state;
     p.stored = nullptr;
+}
+
+void QueueFill(const Target& target, const Fill& fill) {
+    Pool& p = ThePool();
+    if (!p.started) PoolStart(p);
+    if (fill.x0 >= fill.x1 || fill.y0 >= fill.y1) return;
+    if (p.threads <= 1) {
+        FillRows(fill, fill.y0, fill.y1);
+        return;
+    }
+    TargetSet(p, target);
+    QueuedTri q;
+    q.state = nullptr;
+    q.y0 = fill.y0, q.y1 = fill.y1;
+    // A filled pixel costs far less than a drawn one.
+    q.pixels = 2 * static_cast<int64_t>(fill.x1 - fill.x0) * (fill.y1 - fill.y0) / 8 +
+               2 * (fill.y1 - fill.y0);
+    q.fill = fill;
+    Queue(p, q);
 }
 
 void QueueTriangle(const Vertex& a, const Vertex& b, const Vertex& c) {
@@ -310,19 +373,14 @@ void QueueTriangle(const Vertex& a, const Vertex& b, const Vertex& c) {
     }
     int y0, y1;
     if (!TriangleRows(p.current, p.target, a, b, c, &y0, &y1)) return;
-    Batch* j = &p.batches[p.filling];
-    if (j->tris.size() >= kQueueLimit) {
-        QueueFlush();
-        j = &p.batches[p.filling];
-    }
-    if (!p.stored) p.stored = j->states.Add(p.current);
+    QueuedTri q;
+    q.state = &p.current; // replaced by the batch's copy
+    q.y0 = y0, q.y1 = y1;
     // Twice the area in pixels, from the unsnapped corners (only an estimate of the work).
     const float area2 = std::fabs((b.x - a.x) * (c.y - a.y) - (c.x - a.x) * (b.y - a.y));
-    const int64_t pixels = static_cast<int64_t>(std::min(area2, 1.0e8f)) + 2 * (y1 - y0);
-    j->tris.push_back(QueuedTri{p.stored, y0, y1, pixels, {a, b, c}});
-    j->pixels += pixels;
-    // Enough work to keep the workers busy, and they are free: they start on it now.
-    if (j->pixels >= 2 * kHandOutPixels && (!p.handedOut || JobDone(p))) HandOut(p, false);
+    q.pixels = static_cast<int64_t>(std::min(area2, 1.0e8f)) + 2 * (y1 - y0);
+    q.v[0] = a, q.v[1] = b, q.v[2] = c;
+    Queue(p, q);
 }
 
 void QueueFlush() {
@@ -332,7 +390,7 @@ void QueueFlush() {
     if (j.tris.empty()) return;
     if (p.workers.empty() || j.pixels < 2 * kInlinePixels) {
         for (const QueuedTri& t : j.tris)
-            DrawTriangle(*t.state, p.target, t.v[0], t.v[1], t.v[2], t.y0, t.y1);
+            Draw(t, p.target, t.y0, t.y1);
         j.Clear();
         p.stored = nullptr;
         return;
