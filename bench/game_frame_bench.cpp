@@ -3,7 +3,7 @@
 // clear to Present. And the world's share of a play frame for its 399 actors, on its own: the
 // actor update, the sprite quads, the draw lists with the terrain cull and the animation step.
 // Each counts the heap allocations made in its timed frames ("allocs_per_frame"); a steady
-// frame makes none.
+// frame makes none. "cpu_ms_all_threads" is the processor time of every thread a frame.
 #include "tests/support/play_scene.h"
 
 #include <benchmark/benchmark.h>
@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <new>
 #include <string>
+#include <time.h>
 
 // With glibc the C allocator itself is counted (GlobalAlloc and C code use it, and
 // operator new below takes its memory from it); elsewhere only operator new is.
@@ -52,14 +53,27 @@ PlayScene& Scene() {
     return *scene;
 }
 
+// The processor time of the whole process (every thread), in milliseconds.
+double ProcessMs() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) * 1e-6;
+}
+
 template <typename Step> void Timed(benchmark::State& state, Step step) {
     gAllocations = 0;
     gCounting = true;
+    const double cpu0 = ProcessMs();
     for (auto _ : state)
         step();
+    const double cpu = ProcessMs() - cpu0;
     gCounting = false;
-    state.counters["allocs_per_frame"] = benchmark::Counter(
-        static_cast<double>(gAllocations.load()) / static_cast<double>(state.iterations()));
+    const double frames = static_cast<double>(state.iterations());
+    state.counters["allocs_per_frame"] =
+        benchmark::Counter(static_cast<double>(gAllocations.load()) / frames);
+    // The work of all threads together, which the machine's other load moves less than the
+    // wall-clock time.
+    state.counters["cpu_ms_all_threads"] = benchmark::Counter(cpu / frames);
 }
 
 void BM_GameFrame(benchmark::State& state) {

@@ -413,7 +413,6 @@ HRESULT IDirect3DDevice8::Clear(DWORD count, const D3DRECT* rects, DWORD flags, 
                                 float z, DWORD) {
     D3DDevice* d = static_cast<D3DDevice*>(this);
     if ((flags & D3DCLEAR_ZBUFFER) && !d->depthTarget) return D3DERR_INVALIDCALL;
-    raster::QueueFlush(); // queued triangles land before the clear
     const D3DVIEWPORT8& vp = d->viewport;
     const D3DRECT whole{static_cast<LONG>(vp.X), static_cast<LONG>(vp.Y),
                         static_cast<LONG>(vp.X + vp.Width), static_cast<LONG>(vp.Y + vp.Height)};
@@ -422,37 +421,36 @@ HRESULT IDirect3DDevice8::Clear(DWORD count, const D3DRECT* rects, DWORD flags, 
         count = 1;
     }
     D3DSurface* t = d->renderTarget;
-    uint8_t pixel[4];
+    D3DSurface* z16 = d->depthTarget;
+    uint8_t pixel[4] = {};
     D3DArgbToPixel(t->format, color, pixel);
+    uint32_t value = 0;
+    memcpy(&value, pixel, t->bytesPerPixel == 2 ? 2 : 4);
     float zc = std::min(std::max(z, 0.0f), 1.0f);
     const uint16_t depth = static_cast<uint16_t>(zc * 65535.0f + 0.5f);
+    // The fills are queued with the triangles drawn into the same target, so that the
+    // raster threads clear the rows they then draw.
+    raster::Target target{t->pixels.data(),        t->pitch, t->width, t->height,
+                          RasterFormat(t->format), nullptr,  0};
+    if (z16) {
+        target.depth = reinterpret_cast<uint16_t*>(z16->pixels.data());
+        target.depthPitch = z16->width;
+    }
     for (DWORD i = 0; i < count; ++i) {
         const LONG x0 = std::max(rects[i].x1, whole.x1), y0 = std::max(rects[i].y1, whole.y1);
         const LONG x1 = std::min(rects[i].x2, whole.x2), y1 = std::min(rects[i].y2, whole.y2);
         if (x0 >= x1 || y0 >= y1) continue;
-        if (flags & D3DCLEAR_TARGET) {
-            for (LONG y = y0; y < y1 && y < t->height; ++y) {
-                uint8_t* row = t->Row(y);
-                if (t->bytesPerPixel == 2) {
-                    uint16_t v;
-                    memcpy(&v, pixel, 2);
-                    std::fill(reinterpret_cast<uint16_t*>(row) + x0,
-                              reinterpret_cast<uint16_t*>(row) + x1, v);
-                } else {
-                    uint32_t v;
-                    memcpy(&v, pixel, 4);
-                    std::fill(reinterpret_cast<uint32_t*>(row) + x0,
-                              reinterpret_cast<uint32_t*>(row) + x1, v);
-                }
-            }
-        }
-        if (flags & D3DCLEAR_ZBUFFER) {
-            D3DSurface* z16 = d->depthTarget;
-            for (LONG y = y0; y < y1 && y < z16->height; ++y) {
-                uint16_t* row = reinterpret_cast<uint16_t*>(z16->Row(y));
-                std::fill(row + x0, row + std::min<LONG>(x1, z16->width), depth);
-            }
-        }
+        if (flags & D3DCLEAR_TARGET)
+            raster::QueueFill(target, raster::Fill{t->pixels.data(), t->pitch, static_cast<int>(x0),
+                                                   static_cast<int>(x1), static_cast<int>(y0),
+                                                   static_cast<int>(std::min<LONG>(y1, t->height)),
+                                                   t->bytesPerPixel == 2 ? 2 : 4, value});
+        if (flags & D3DCLEAR_ZBUFFER)
+            raster::QueueFill(
+                target,
+                raster::Fill{z16->pixels.data(), z16->pitch, static_cast<int>(x0),
+                             static_cast<int>(std::min<LONG>(x1, z16->width)), static_cast<int>(y0),
+                             static_cast<int>(std::min<LONG>(y1, z16->height)), 2, depth});
     }
     return D3D_OK;
 }

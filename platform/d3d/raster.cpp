@@ -638,7 +638,7 @@ std::atomic<SpanPath>& PathInUse() {
     return path;
 }
 
-SpanFn VectorSpan(Format f, int blend, bool persp, bool twoStage) {
+RowsFn VectorSpan(Format f, int blend, bool persp, bool twoStage) {
     switch (PathInUse().load(std::memory_order_relaxed)) {
 #if defined(__x86_64__) || defined(__i386__)
     case SpanPath::Avx2:
@@ -921,9 +921,14 @@ void DrawTriangle(const State& st, const Target& tg, const Vertex& a, const Vert
     const bool mod = t.fastColor == FastModulate && t.fastAlpha == FastModulate;
     t.read0 = kind == kSpanTwoStage ? st.stage[0].texture != nullptr : tex != 0;
     t.fallback = PickSpan(tg.format, blend, kind, tex, persp, mod);
-    SpanFn span = t.fallback;
-    if (kind != kSpanGeneral && blend != BlendGeneral)
-        if (const SpanFn v = VectorSpan(tg.format, blend, persp, kind == kSpanTwoStage)) span = v;
+    const SpanFn span = t.fallback;
+    const RowsFn vector = kind != kSpanGeneral && blend != BlendGeneral
+                              ? VectorSpan(tg.format, blend, persp, kind == kSpanTwoStage)
+                              : nullptr;
+    // The vector spans take the rows a few dozen at a time and set the triangle up once.
+    constexpr int kRowsAtOnce = 32;
+    RowSpan pending[kRowsAtOnce];
+    int pendingCount = 0;
 
     // The long edge runs from the top vertex to the bottom one; the middle vertex lies to
     // its right when the turn top-middle-bottom goes that way.
@@ -938,7 +943,16 @@ void DrawTriangle(const State& st, const Target& tg, const Vertex& a, const Vert
             int64_t xr = middleRight ? shortEdge.x : longEdge.x;
             xl = std::max<int64_t>(xl, xLo);
             xr = std::min<int64_t>(xr, xHi);
-            if (xl < xr) span(t, y, static_cast<int>(xl), static_cast<int>(xr));
+            if (xl < xr) {
+                if (!vector) {
+                    span(t, y, static_cast<int>(xl), static_cast<int>(xr));
+                } else {
+                    pending[pendingCount++] =
+                        RowSpan{y, static_cast<int>(xl), static_cast<int>(xr)};
+                    if (pendingCount == kRowsAtOnce)
+                        vector(t, pending, pendingCount), pendingCount = 0;
+                }
+            }
             longEdge.Step();
             shortEdge.Step();
         }
@@ -953,6 +967,7 @@ void DrawTriangle(const State& st, const Target& tg, const Vertex& a, const Vert
         lower.Init(X[i1], Y[i1], X[i2], Y[i2], y);
         rows(lower, ye);
     }
+    if (pendingCount > 0) vector(t, pending, pendingCount);
 }
 
 } // namespace raster

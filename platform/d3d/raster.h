@@ -147,6 +147,19 @@ SpanPath SpanPathCurrent();
 void QueueState(const State& state, const Target& target);
 // Queues one triangle (drawn at once when there are no worker threads).
 void QueueTriangle(const Vertex& a, const Vertex& b, const Vertex& c);
+// A fill of rows y0 up to (not including) y1, columns x0 up to x1, of one surface of a
+// target (its colour or its depth buffer): row y starts at base + y * pitch bytes, and each of
+// its pixels (bytes 2 or 4) becomes value.
+struct Fill {
+    uint8_t* base;
+    int pitch;
+    int x0, x1, y0, y1;
+    int bytes;
+    uint32_t value;
+};
+// Queues a fill of a surface of the target, in order with the triangles drawn into it (done at
+// once when there are no worker threads).
+void QueueFill(const Target& target, const Fill& fill);
 // Draws every queued triangle; on return the targets hold them all.
 void QueueFlush();
 // Flushes and joins the worker threads; the next queued triangle starts them again.

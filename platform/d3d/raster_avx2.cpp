@@ -26,7 +26,7 @@
 
 namespace raster::detail {
 
-SpanFn VectorSpanAvx2(Format f, int blend, bool persp, bool twoStage) {
+RowsFn VectorSpanAvx2(Format f, int blend, bool persp, bool twoStage) {
     return avx2::Pick(f, blend, persp, twoStage);
 }
 

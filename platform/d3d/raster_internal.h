@@ -192,6 +192,12 @@ struct Plane {
 
 struct Tri;
 using SpanFn = void (*)(const Tri&, int y, int x0, int x1);
+// A row of a triangle to draw: pixels xs up to (not including) xe of row y.
+struct RowSpan {
+    int y, xs, xe;
+};
+// Draws rows of one triangle, in the order given.
+using RowsFn = void (*)(const Tri&, const RowSpan* rows, int count);
 
 struct Tri {
     const State* st;
@@ -275,7 +281,7 @@ template <int N> struct PerspWalk {
 
 // The span loops on vector units for the spans above, or null for a combination they do not
 // cover (they then call Tri::fallback where a span's values leave their range).
-SpanFn VectorSpanSse2(Format f, int blend, bool persp, bool twoStage);
-SpanFn VectorSpanAvx2(Format f, int blend, bool persp, bool twoStage);
+RowsFn VectorSpanSse2(Format f, int blend, bool persp, bool twoStage);
+RowsFn VectorSpanAvx2(Format f, int blend, bool persp, bool twoStage);
 
 } // namespace raster::detail

@@ -30,17 +30,41 @@ constexpr size_t kQueueLimit = 32768;
 // alone: handing it over would cost more than it saves.
 constexpr int64_t kInlinePixels = 4096;
 // Bands per thread: enough for the threads to even out uneven rows.
-constexpr int kBandsPerThread = 8;
+constexpr int kBandsPerThread = 4;
 constexpr int kMinBandRows = 4;
 // A batch is handed to the workers while the caller queues on once it holds this many pixels.
 constexpr int64_t kHandOutPixels = 65536;
 
+// A triangle, or a fill when state is null.
 struct QueuedTri {
     const State* state;
     int y0, y1;     // rows drawn, bottom excluded
     int64_t pixels; // twice its estimated area
-    Vertex v[3];
+    union {
+        Vertex v[3];
+        Fill fill;
+    };
 };
+
+void FillRows(const Fill& f, int y0, int y1) {
+    for (int y = std::max(y0, f.y0); y < std::min(y1, f.y1); ++y) {
+        uint8_t* row = f.base + static_cast<ptrdiff_t>(y) * f.pitch;
+        if (f.bytes == 2)
+            std::fill(reinterpret_cast<uint16_t*>(row) + f.x0,
+                      reinterpret_cast<uint16_t*>(row) + f.x1, static_cast<uint16_t>(f.value));
+        else
+            std::fill(reinterpret_cast<uint32_t*>(row) + f.x0,
+                      reinterpret_cast<uint32_t*>(row) + f.x1, f.value);
+    }
+}
+
+// Draws the rows y0 up to y1 of a queued triangle or fill.
+void Draw(const QueuedTri& q, const Target& target, int y0, int y1) {
+    if (q.state)
+        DrawTriangle(*q.state, target, q.v[0], q.v[1], q.v[2], y0, y1);
+    else
+        FillRows(q.fill, y0, y1);
+}
 
 // The copies of the states a batch's triangles point to. A batch holds at most kQueueLimit
 // triangles and each adds at most one state, so with that much room reserved the copies never
@@ -102,14 +126,18 @@ struct Pool {
     int filling = 0;        // the batch being queued into; the other may be with the workers
     bool handedOut = false; // the other batch went to the workers and was not waited for
 
-    // The job the workers are on, fixed while they draw it.
+    // The job being drawn: its batch, fixed until every band of it is drawn, and the ticket
+    // the threads take its bands with: the job's number in the high 32 bits, its band count in
+    // the next 16 and the next band to take in the low 16. A thread owns a band once its
+    // compare-and-swap moved the ticket on (the number keeps one that read the ticket of an
+    // earlier job from moving on a later one's). The job is done when its bands are drawn,
+    // whoever drew them, so a worker the system wakes late never holds it up.
     Batch* job = nullptr;
-    std::atomic<int> nextBand{0};
+    std::atomic<uint64_t> ticket{0};
+    std::atomic<int> bandsDone{0}; // bands of the current job drawn
 
     std::mutex mutex;
     std::condition_variable wake, done;
-    uint64_t generation = 0;  // one per job handed to the workers
-    std::atomic<int> busy{0}; // workers still on the current job
     bool stop = false;
 };
 
@@ -132,32 +160,45 @@ int ThreadsWanted() {
     return n;
 }
 
+constexpr uint64_t kTicketBands = 0xFFFF;
+static_assert(kMaxThreads * kBandsPerThread + 1 <= static_cast<int>(kTicketBands));
+
+bool BandsLeft(uint64_t ticket) {
+    return (ticket & kTicketBands) < ((ticket >> 16) & kTicketBands);
+}
+
+// Takes and draws bands of the current job until none is left to take.
 void BandsDraw(Pool& p) {
-    const Batch& job = *p.job;
-    for (;;) {
-        const int next = p.nextBand.fetch_add(1, std::memory_order_relaxed);
-        if (next >= job.bandCount) return;
-        const int b = static_cast<int>(job.bandOrder[next]);
+    uint64_t t = p.ticket.load(std::memory_order_acquire);
+    while (BandsLeft(t)) {
+        if (!p.ticket.compare_exchange_weak(t, t + 1, std::memory_order_acq_rel,
+                                            std::memory_order_acquire))
+            continue;
+        // The band is ours: the job cannot change before it is drawn.
+        const Batch& job = *p.job;
+        const int count = job.bandCount; // the batch may be refilled once its bands are drawn
+        const int b = static_cast<int>(job.bandOrder[t & kTicketBands]);
         const int y0 = job.bandY0 + b * job.bandRows, y1 = y0 + job.bandRows;
-        for (uint32_t k = job.bandStart[b]; k < job.bandStart[b + 1]; ++k) {
-            const QueuedTri& t = job.tris[job.bandTris[k]];
-            DrawTriangle(*t.state, job.target, t.v[0], t.v[1], t.v[2], y0, y1);
+        for (uint32_t k = job.bandStart[b]; k < job.bandStart[b + 1]; ++k)
+            Draw(job.tris[job.bandTris[k]], job.target, y0, y1);
+        if (p.bandsDone.fetch_add(1, std::memory_order_acq_rel) + 1 == count) {
+            std::lock_guard<std::mutex> lock(p.mutex);
+            p.done.notify_one();
         }
+        t = p.ticket.load(std::memory_order_acquire);
     }
 }
 
-// seen: the generation when the worker was made, so that it waits for the next one.
-void WorkerRun(Pool* p, uint64_t seen) {
+void WorkerRun(Pool* p) {
     for (;;) {
         {
             std::unique_lock<std::mutex> lock(p->mutex);
-            p->wake.wait(lock, [&] { return p->stop || p->generation != seen; });
+            p->wake.wait(lock, [&] {
+                return p->stop || BandsLeft(p->ticket.load(std::memory_order_acquire));
+            });
             if (p->stop) return;
-            seen = p->generation;
         }
         BandsDraw(*p);
-        std::lock_guard<std::mutex> lock(p->mutex);
-        if (p->busy.fetch_sub(1, std::memory_order_acq_rel) == 1) p->done.notify_one();
     }
 }
 
@@ -166,7 +207,7 @@ void PoolStart(Pool& p) {
     p.threads = ThreadsWanted();
     p.stop = false;
     for (int i = 1; i < p.threads; ++i)
-        p.workers.emplace_back(WorkerRun, &p, p.generation);
+        p.workers.emplace_back(WorkerRun, &p);
     if (p.threads > 1)
         for (Batch& j : p.batches)
             j.Reserve(p.threads);
@@ -216,15 +257,23 @@ void BandsBuild(const Pool& p, Batch& j) {
     });
 }
 
-// Draws what is left of the batch handed to the workers, waits until they are done with it,
-// and empties it.
+bool JobDone(const Pool& p) {
+    return p.bandsDone.load(std::memory_order_acquire) == p.job->bandCount;
+}
+
+// Draws the bands of the current job nobody has taken yet and waits until all are drawn.
+void JobFinish(Pool& p) {
+    BandsDraw(p);
+    if (JobDone(p)) return;
+    std::unique_lock<std::mutex> lock(p.mutex);
+    p.done.wait(lock, [&] { return JobDone(p); });
+}
+
+// Draws what is left of the batch handed to the workers, waits until it is drawn, and
+// empties it.
 void HandedOutWait(Pool& p) {
     if (!p.handedOut) return;
-    BandsDraw(p); // the bands nobody has taken yet
-    {
-        std::unique_lock<std::mutex> lock(p.mutex);
-        p.done.wait(lock, [&] { return p.busy.load(std::memory_order_acquire) == 0; });
-    }
+    JobFinish(p);
     p.batches[p.filling ^ 1].Clear();
     p.handedOut = false;
 }
@@ -237,19 +286,16 @@ void HandOut(Pool& p, bool callerDraws) {
     j.target = p.target;
     BandsBuild(p, j);
     p.job = &j;
-    p.nextBand.store(0, std::memory_order_relaxed);
+    p.bandsDone.store(0, std::memory_order_relaxed);
     {
         std::lock_guard<std::mutex> lock(p.mutex);
-        p.busy.store(static_cast<int>(p.workers.size()), std::memory_order_relaxed);
-        ++p.generation;
+        const uint64_t number = (p.ticket.load(std::memory_order_relaxed) >> 32) + 1;
+        p.ticket.store(number << 32 | static_cast<uint64_t>(j.bandCount) << 16,
+                       std::memory_order_release);
     }
     p.wake.notify_all();
     if (callerDraws) {
-        BandsDraw(p);
-        {
-            std::unique_lock<std::mutex> lock(p.mutex);
-            p.done.wait(lock, [&] { return p.busy.load(std::memory_order_acquire) == 0; });
-        }
+        JobFinish(p);
         j.Clear();
     } else {
         p.handedOut = true;
@@ -258,11 +304,8 @@ void HandOut(Pool& p, bool callerDraws) {
     p.stored = nullptr;
 }
 
-} // namespace
-
-void QueueState(const State& state, const Target& target) {
-    Pool& p = ThePool();
-    if (!p.started) PoolStart(p);
+// Makes target the one queued draws go to, flushing what was queued for another.
+void TargetSet(Pool& p, const Target& target) {
     const bool sameTarget = p.haveTarget && target.color == p.target.color &&
                             target.colorPitch == p.target.colorPitch &&
                             target.width == p.target.width && target.height == p.target.height &&
@@ -274,8 +317,52 @@ void QueueState(const State& state, const Target& target) {
         p.target = target;
         p.haveTarget = true;
     }
+}
+
+// Queues one entry into the filling batch, handing the batch to the workers when it holds
+// enough work and they are free.
+void Queue(Pool& p, const QueuedTri& q) {
+    Batch* j = &p.batches[p.filling];
+    if (j->tris.size() >= kQueueLimit) {
+        QueueFlush();
+        j = &p.batches[p.filling];
+    }
+    QueuedTri& added = j->tris.emplace_back(q);
+    if (added.state) {
+        if (!p.stored) p.stored = j->states.Add(p.current);
+        added.state = p.stored;
+    }
+    j->pixels += q.pixels;
+    if (j->pixels >= 2 * kHandOutPixels && (!p.handedOut || JobDone(p))) HandOut(p, false);
+}
+
+} // namespace
+
+void QueueState(const State& state, const Target& target) {
+    Pool& p = ThePool();
+    if (!p.started) PoolStart(p);
+    TargetSet(p, target);
     p.current = state;
     p.stored = nullptr;
+}
+
+void QueueFill(const Target& target, const Fill& fill) {
+    Pool& p = ThePool();
+    if (!p.started) PoolStart(p);
+    if (fill.x0 >= fill.x1 || fill.y0 >= fill.y1) return;
+    if (p.threads <= 1) {
+        FillRows(fill, fill.y0, fill.y1);
+        return;
+    }
+    TargetSet(p, target);
+    QueuedTri q;
+    q.state = nullptr;
+    q.y0 = fill.y0, q.y1 = fill.y1;
+    // A filled pixel costs far less than a drawn one.
+    q.pixels = 2 * static_cast<int64_t>(fill.x1 - fill.x0) * (fill.y1 - fill.y0) / 8 +
+               2 * (fill.y1 - fill.y0);
+    q.fill = fill;
+    Queue(p, q);
 }
 
 void QueueTriangle(const Vertex& a, const Vertex& b, const Vertex& c) {
@@ -286,21 +373,14 @@ void QueueTriangle(const Vertex& a, const Vertex& b, const Vertex& c) {
     }
     int y0, y1;
     if (!TriangleRows(p.current, p.target, a, b, c, &y0, &y1)) return;
-    Batch* j = &p.batches[p.filling];
-    if (j->tris.size() >= kQueueLimit) {
-        QueueFlush();
-        j = &p.batches[p.filling];
-    }
-    if (!p.stored) p.stored = j->states.Add(p.current);
+    QueuedTri q;
+    q.state = &p.current; // replaced by the batch's copy
+    q.y0 = y0, q.y1 = y1;
     // Twice the area in pixels, from the unsnapped corners (only an estimate of the work).
     const float area2 = std::fabs((b.x - a.x) * (c.y - a.y) - (c.x - a.x) * (b.y - a.y));
-    const int64_t pixels = static_cast<int64_t>(std::min(area2, 1.0e8f)) + 2 * (y1 - y0);
-    j->tris.push_back(QueuedTri{p.stored, y0, y1, pixels, {a, b, c}});
-    j->pixels += pixels;
-    // Enough work to keep the workers busy, and they are free: they start on it now.
-    if (j->pixels >= 2 * kHandOutPixels &&
-        (!p.handedOut || p.busy.load(std::memory_order_acquire) == 0))
-        HandOut(p, false);
+    q.pixels = static_cast<int64_t>(std::min(area2, 1.0e8f)) + 2 * (y1 - y0);
+    q.v[0] = a, q.v[1] = b, q.v[2] = c;
+    Queue(p, q);
 }
 
 void QueueFlush() {
@@ -310,7 +390,7 @@ void QueueFlush() {
     if (j.tris.empty()) return;
     if (p.workers.empty() || j.pixels < 2 * kInlinePixels) {
         for (const QueuedTri& t : j.tris)
-            DrawTriangle(*t.state, p.target, t.v[0], t.v[1], t.v[2], t.y0, t.y1);
+            Draw(t, p.target, t.y0, t.y1);
         j.Clear();
         p.stored = nullptr;
         return;

@@ -12,7 +12,7 @@
 
 namespace raster::detail {
 
-SpanFn VectorSpanSse2(Format f, int blend, bool persp, bool twoStage) {
+RowsFn VectorSpanSse2(Format f, int blend, bool persp, bool twoStage) {
     return sse2::Pick(f, blend, persp, twoStage);
 }
 

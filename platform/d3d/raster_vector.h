@@ -638,51 +638,28 @@ RV_INLINE void PrefetchNextRow(const Tri& t, int y, int xs, int xe, const bool* 
     }
 }
 
-template <Format F, int B, bool Persp, bool Two> void Span(const Tri& t, int y, int xs, int xe) {
+// The rows of one triangle: what depends on the triangle alone is set up once, the rest for
+// every row, with the same arithmetic a row drawn on its own gets.
+template <Format F, int B, bool Persp, bool Two>
+void Span(const Tri& t, const RowSpan* rows, int rowCount) {
     const State& st = *t.st;
-    const int n = xe - xs;
-    const float fx = static_cast<float>(xs) - t.x0, fy = static_cast<float>(y) - t.y0;
-    const float z0 = At(t.z, fx, fy), w0 = At(t.w, fx, fy);
     constexpr int kStages = Two ? 2 : 1;
     const bool read[2] = {t.read0, Two};
-    float uf[2] = {}, vf[2] = {};
-    int64_t uFixed[2] = {}, vFixed[2] = {}, duFixed[2] = {}, dvFixed[2] = {}, half[2] = {};
+    int64_t duFixed[2] = {}, dvFixed[2] = {}, half[2] = {};
     for (int k = 0; k < kStages; ++k) {
         if (!read[k]) continue;
-        uf[k] = At(t.u[k], fx, fy), vf[k] = At(t.v[k], fx, fy);
         half[k] = t.tex[k].filter == FilterLinear ? 32768 : 0;
-        if constexpr (!Persp) {
-            uFixed[k] = Fixed16(uf[k]) - half[k], vFixed[k] = Fixed16(vf[k]) - half[k];
-            duFixed[k] = StepFixed(t.u[k].dx), dvFixed[k] = StepFixed(t.v[k].dx);
-        }
+        if constexpr (!Persp) duFixed[k] = StepFixed(t.u[k].dx), dvFixed[k] = StepFixed(t.v[k].dx);
     }
-    int64_t col[4] = {}, dcol[4] = {};
-    bool flat = true, fits = true;
-    uint32_t flatDiffuse = t.constantArgb;
-    if (!t.constantColor) {
+    int64_t dcol[4] = {};
+    bool flat = true;
+    if (!t.constantColor)
         for (int k = 0; k < 4; ++k) {
-            col[k] = ToFixed(At(t.c[k], fx, fy)) + 32768;
             dcol[k] = ToFixed(t.c[k].dx);
             flat = flat && dcol[k] == 0;
-            fits = fits && Fits32(col[k], dcol[k], n);
         }
-        flatDiffuse = static_cast<uint32_t>(Clamp64(col[3])) << 24 |
-                      static_cast<uint32_t>(Clamp64(col[0])) << 16 |
-                      static_cast<uint32_t>(Clamp64(col[1])) << 8 |
-                      static_cast<uint32_t>(Clamp64(col[2]));
-    }
     const bool fog = st.fog;
-    int64_t fog0 = 0, dfog = 0;
-    if (fog) {
-        fog0 = ToFixed(At(t.fog, fx, fy)) + 32768, dfog = ToFixed(t.fog.dx);
-        fits = fits && Fits32(fog0, dfog, n);
-    }
-    if (!fits) return t.fallback(t, y, xs, xe);
-
-    uint8_t* row = t.tg->color + static_cast<ptrdiff_t>(y) * t.tg->colorPitch;
-    uint16_t* zrow =
-        st.depthTest ? t.tg->depth + static_cast<ptrdiff_t>(y) * t.tg->depthPitch : nullptr;
-    PrefetchNextRow<F, Persp>(t, y, xs, xe, read, kStages, fx, fy, half);
+    const int64_t dfog = fog ? ToFixed(t.fog.dx) : 0;
     const bool alphaTest = st.alphaTest, depthWrite = st.depthWrite, wBuffer = st.wBuffer;
     const bool dither = F != Format::A8R8G8B8 && st.dither;
     const uint8_t alphaFunc = st.alphaFunc, depthFunc = st.depthFunc;
@@ -697,170 +674,218 @@ template <Format F, int B, bool Persp, bool Two> void Span(const Tri& t, int y, 
             diffuseBits = Splat(SourceBits(fc, fa, FastDiffuse)),
             modBits = Splat(SourceBits(fc, fa, FastModulate)),
             whiteBits = Splat(SourceBits(fc, fa, FastWhite));
-
-    const bool white = flat && flatDiffuse == 0xFFFFFFFFu;
     const W16 fogColor = Wide(Splat(st.fogColor));
     // Without perspective the w buffer's value is the same over the whole triangle.
     const uint32_t flatDepth =
-        !Persp && zrow && wBuffer ? DepthOf(true, wScale, 0.0f, t.wConst) : 0;
-
-    PerspWalk<kStages> walk;
-    if constexpr (Persp) {
-        walk.w0 = w0, walk.dw = t.w.dx;
-        for (int k = 0; k < kStages; ++k)
-            walk.u0[k] = uf[k], walk.du[k] = t.u[k].dx, walk.v0[k] = vf[k], walk.dv[k] = t.v[k].dx,
-            walk.half[k] = half[k];
-    }
-
-    // Without perspective the lanes' coordinates move on by eight steps a group.
-    I Uc[2] = {}, Vc[2] = {}, U8[2] = {}, V8[2] = {};
-    bool vec[2] = {}, alongRow[2] = {};
-    if constexpr (!Persp) {
+        !Persp && st.depthTest && wBuffer ? DepthOf(true, wScale, 0.0f, t.wConst) : 0;
+    // Without perspective the lanes' coordinates move on by eight steps a group; along one
+    // texel row, at most two texels a pixel, eight lanes read at most seventeen texels.
+    I U8[2] = {}, V8[2] = {};
+    bool alongRow[2] = {};
+    if constexpr (!Persp)
         for (int k = 0; k < kStages; ++k) {
             if (!read[k]) continue;
-            // Along one texel row, at most two texels a pixel: eight lanes read at most
-            // seventeen texels.
             alongRow[k] =
                 vs[k].usable && dvFixed[k] == 0 && duFixed[k] >= 0 && duFixed[k] <= 2 * 65536;
-            vec[k] = vs[k].Vector(uFixed[k], duFixed[k], vFixed[k], dvFixed[k], n + kLanes);
-            Uc[k] = AsI(Ramp(static_cast<uint32_t>(uFixed[k]), static_cast<uint32_t>(duFixed[k])));
-            Vc[k] = AsI(Ramp(static_cast<uint32_t>(vFixed[k]), static_cast<uint32_t>(dvFixed[k])));
             U8[k] = AsI(Splat(static_cast<uint32_t>(duFixed[k] * kLanes)));
             V8[k] = AsI(Splat(static_cast<uint32_t>(dvFixed[k] * kLanes)));
         }
-    }
-    auto next = [&]() __attribute__((always_inline)) {
-        if constexpr (!Persp)
-            for (int k = 0; k < kStages; ++k)
-                Uc[k] = Uc[k] + U8[k], Vc[k] = Vc[k] + V8[k];
-    };
-    auto fetch = [&](int k, int i, int cnt) __attribute__((always_inline)) {
-        int64_t u, du, v, dv;
-        if constexpr (Persp) {
-            u = walk.u[k], du = walk.su[k], v = walk.v[k], dv = walk.sv[k];
-            if (vs[k].Vector(u, du, v, dv, kLanes - 1)) {
-                const I Ul = AsI(Ramp(static_cast<uint32_t>(u), static_cast<uint32_t>(du)));
-                const I Vl = AsI(Ramp(static_cast<uint32_t>(v), static_cast<uint32_t>(dv)));
-#if RASTER_AVX2
-                U win;
-                if (FetchWindow(vs[k], Ul, Vl, u, du, v, dv, &win)) return win;
-#endif
-                return FetchVector(vs[k], Ul, Vl);
-            }
-        } else {
-            u = uFixed[k] + duFixed[k] * i, du = duFixed[k];
-            v = vFixed[k] + dvFixed[k] * i, dv = dvFixed[k];
-#if RASTER_AVX2
-            U run;
-            if (alongRow[k] && FetchRun(vs[k], Uc[k], u, du, v, &run)) return run;
-            if (vec[k] && FetchWindow(vs[k], Uc[k], Vc[k], u, du, v, dv, &run)) return run;
-#endif
-            if (vec[k]) return FetchVector(vs[k], Uc[k], Vc[k]);
-        }
-        return FetchOneByOne(vs[k].s, u, du, v, dv, cnt);
-    };
-
-    // Pixels and depths are read and written eight at a time where the row goes on that far:
-    // the lanes past the span write back what they read, and only this thread draws the row.
     const int rowEnd = t.tg->width;
-    for (int i = 0; i < n; i += kLanes, next()) {
-        const int x = xs + i, cnt = std::min(kLanes, n - i);
-        const int mem = x + kLanes <= rowEnd ? kLanes : cnt;
-        I live = kLane < cnt;
-        Fv W = SplatF(t.wConst);
+
+    for (int r = 0; r < rowCount; ++r) {
+        const int y = rows[r].y, xs = rows[r].xs, xe = rows[r].xe;
+        const int n = xe - xs;
+        const float fx = static_cast<float>(xs) - t.x0, fy = static_cast<float>(y) - t.y0;
+        const float z0 = At(t.z, fx, fy), w0 = At(t.w, fx, fy);
+        float uf[2] = {}, vf[2] = {};
+        int64_t uFixed[2] = {}, vFixed[2] = {};
+        for (int k = 0; k < kStages; ++k) {
+            if (!read[k]) continue;
+            uf[k] = At(t.u[k], fx, fy), vf[k] = At(t.v[k], fx, fy);
+            if constexpr (!Persp)
+                uFixed[k] = Fixed16(uf[k]) - half[k], vFixed[k] = Fixed16(vf[k]) - half[k];
+        }
+        int64_t col[4] = {};
+        bool fits = true;
+        uint32_t flatDiffuse = t.constantArgb;
+        if (!t.constantColor) {
+            for (int k = 0; k < 4; ++k) {
+                col[k] = ToFixed(At(t.c[k], fx, fy)) + 32768;
+                fits = fits && Fits32(col[k], dcol[k], n);
+            }
+            flatDiffuse = static_cast<uint32_t>(Clamp64(col[3])) << 24 |
+                          static_cast<uint32_t>(Clamp64(col[0])) << 16 |
+                          static_cast<uint32_t>(Clamp64(col[1])) << 8 |
+                          static_cast<uint32_t>(Clamp64(col[2]));
+        }
+        int64_t fog0 = 0;
+        if (fog) {
+            fog0 = ToFixed(At(t.fog, fx, fy)) + 32768;
+            fits = fits && Fits32(fog0, dfog, n);
+        }
+        if (!fits) {
+            t.fallback(t, y, xs, xe);
+            continue;
+        }
+
+        uint8_t* row = t.tg->color + static_cast<ptrdiff_t>(y) * t.tg->colorPitch;
+        uint16_t* zrow =
+            st.depthTest ? t.tg->depth + static_cast<ptrdiff_t>(y) * t.tg->depthPitch : nullptr;
+        PrefetchNextRow<F, Persp>(t, y, xs, xe, read, kStages, fx, fy, half);
+        const bool white = flat && flatDiffuse == 0xFFFFFFFFu;
+
+        PerspWalk<kStages> walk;
         if constexpr (Persp) {
-            // Pieces of the perspective walk are as long as a group.
-            walk.Start(i, n - i);
-            W = SplatF(walk.Wa) + SplatF(walk.sW) * kLaneF;
+            walk.w0 = w0, walk.dw = t.w.dx;
+            for (int k = 0; k < kStages; ++k)
+                walk.u0[k] = uf[k], walk.du[k] = t.u[k].dx, walk.v0[k] = vf[k],
+                walk.dv[k] = t.v[k].dx, walk.half[k] = half[k];
         }
-        U depth{};
-        u16x8 zold{};
-        if (zrow) {
-            zold = LoadN<uint16_t, u16x8>(zrow + x, mem);
-            if (!Persp && wBuffer) {
-                depth = Splat(flatDepth);
+
+        I Uc[2] = {}, Vc[2] = {};
+        bool vec[2] = {};
+        if constexpr (!Persp) {
+            for (int k = 0; k < kStages; ++k) {
+                if (!read[k]) continue;
+                vec[k] = vs[k].Vector(uFixed[k], duFixed[k], vFixed[k], dvFixed[k], n + kLanes);
+                Uc[k] =
+                    AsI(Ramp(static_cast<uint32_t>(uFixed[k]), static_cast<uint32_t>(duFixed[k])));
+                Vc[k] =
+                    AsI(Ramp(static_cast<uint32_t>(vFixed[k]), static_cast<uint32_t>(dvFixed[k])));
+            }
+        }
+        auto next = [&]() __attribute__((always_inline)) {
+            if constexpr (!Persp)
+                for (int k = 0; k < kStages; ++k)
+                    Uc[k] = Uc[k] + U8[k], Vc[k] = Vc[k] + V8[k];
+        };
+        auto fetch = [&](int k, int i, int cnt) __attribute__((always_inline)) {
+            int64_t u, du, v, dv;
+            if constexpr (Persp) {
+                u = walk.u[k], du = walk.su[k], v = walk.v[k], dv = walk.sv[k];
+                if (vs[k].Vector(u, du, v, dv, kLanes - 1)) {
+                    const I Ul = AsI(Ramp(static_cast<uint32_t>(u), static_cast<uint32_t>(du)));
+                    const I Vl = AsI(Ramp(static_cast<uint32_t>(v), static_cast<uint32_t>(dv)));
+#if RASTER_AVX2
+                    U win;
+                    if (FetchWindow(vs[k], Ul, Vl, u, du, v, dv, &win)) return win;
+#endif
+                    return FetchVector(vs[k], Ul, Vl);
+                }
             } else {
-                Fv d;
-                if (wBuffer) {
-                    d = W * wScale;
+                u = uFixed[k] + duFixed[k] * i, du = duFixed[k];
+                v = vFixed[k] + dvFixed[k] * i, dv = dvFixed[k];
+#if RASTER_AVX2
+                U run;
+                if (alongRow[k] && FetchRun(vs[k], Uc[k], u, du, v, &run)) return run;
+                if (vec[k] && FetchWindow(vs[k], Uc[k], Vc[k], u, du, v, dv, &run)) return run;
+#endif
+                if (vec[k]) return FetchVector(vs[k], Uc[k], Vc[k]);
+            }
+            return FetchOneByOne(vs[k].s, u, du, v, dv, cnt);
+        };
+
+        // Pixels and depths are read and written eight at a time where the row goes on that far:
+        // the lanes past the span write back what they read, and only this thread draws the row.
+        for (int i = 0; i < n; i += kLanes, next()) {
+            const int x = xs + i, cnt = std::min(kLanes, n - i);
+            const int mem = x + kLanes <= rowEnd ? kLanes : cnt;
+            I live = kLane < cnt;
+            Fv W = SplatF(t.wConst);
+            if constexpr (Persp) {
+                // Pieces of the perspective walk are as long as a group.
+                walk.Start(i, n - i);
+                W = SplatF(walk.Wa) + SplatF(walk.sW) * kLaneF;
+            }
+            U depth{};
+            u16x8 zold{};
+            if (zrow) {
+                zold = LoadN<uint16_t, u16x8>(zrow + x, mem);
+                if (!Persp && wBuffer) {
+                    depth = Splat(flatDepth);
                 } else {
-                    const Fv fi = SplatF(static_cast<float>(i)) + kLaneF;
-                    d = (SplatF(z0) + SplatF(dz) * fi) * 65535.0f;
+                    Fv d;
+                    if (wBuffer) {
+                        d = W * wScale;
+                    } else {
+                        const Fv fi = SplatF(static_cast<float>(i)) + kLaneF;
+                        d = (SplatF(z0) + SplatF(dz) * fi) * 65535.0f;
+                    }
+                    // Clamped as DepthOf does: a NaN becomes 0.
+                    const I above0 = d > 0.0f;
+                    d = SelectF(d < 65535.0f, d, SplatF(65535.0f));
+                    d = SelectF(above0, d, SplatF(0.0f));
+                    depth = AsU(ConvertI(d + 0.5f));
                 }
-                // Clamped as DepthOf does: a NaN becomes 0.
-                const I above0 = d > 0.0f;
-                d = SelectF(d < 65535.0f, d, SplatF(65535.0f));
-                d = SelectF(above0, d, SplatF(0.0f));
-                depth = AsU(ConvertI(d + 0.5f));
+                live &= CompareV(depthFunc, AsI(depth), AsI(Widen16(zold)));
+                if (!Any(live)) continue;
             }
-            live &= CompareV(depthFunc, AsI(depth), AsI(Widen16(zold)));
-            if (!Any(live)) continue;
-        }
-        const U tex = read[0] ? fetch(0, i, cnt) : Splat(0xFFFFFFFFu);
-        U diffuse = Splat(flatDiffuse);
-        if (!flat) {
-            U ch[4];
-            for (int k = 0; k < 4; ++k)
-                ch[k] = Channel(AsI(Ramp(static_cast<uint32_t>(col[k] + dcol[k] * i),
-                                         static_cast<uint32_t>(dcol[k]))));
-            diffuse = ch[3] << 24 | ch[0] << 16 | ch[1] << 8 | ch[2];
-        }
-        U mod = tex;
-        if (modulate && !white) mod = Narrow(Mul255(Wide(tex), Wide(diffuse)));
-        U c = (tex & texBits) | (diffuse & diffuseBits) | (mod & modBits) | whiteBits;
-        const U a = c >> 24;
-        if (alphaTest) {
-            live &= CompareV(alphaFunc, AsI(a), alphaRef);
-            if (!Any(live)) continue;
-        }
-        if (Two || fog) {
-            W16 c16 = Wide(c);
-            if constexpr (Two) {
-                // The light map multiplies the colour; the alpha stays stage 0's.
-                const U lm = fetch(1, i, cnt);
-                c16 = Mul255(c16, Wide(lm | 0xFF000000u));
+            const U tex = read[0] ? fetch(0, i, cnt) : Splat(0xFFFFFFFFu);
+            U diffuse = Splat(flatDiffuse);
+            if (!flat) {
+                U ch[4];
+                for (int k = 0; k < 4; ++k)
+                    ch[k] = Channel(AsI(Ramp(static_cast<uint32_t>(col[k] + dcol[k] * i),
+                                             static_cast<uint32_t>(dcol[k]))));
+                diffuse = ch[3] << 24 | ch[0] << 16 | ch[1] << 8 | ch[2];
             }
-            if (fog) {
-                const U f = Channel(
-                    AsI(Ramp(static_cast<uint32_t>(fog0 + dfog * i), static_cast<uint32_t>(dfog))));
-                const U nf = 255u - f;
-                c16 = Mul255(c16, Wide((Bytes4(f) & 0x00FFFFFFu) | 0xFF000000u)) +
-                      Mul255(fogColor, Wide(Bytes4(nf) & 0x00FFFFFFu));
+            U mod = tex;
+            if (modulate && !white) mod = Narrow(Mul255(Wide(tex), Wide(diffuse)));
+            U c = (tex & texBits) | (diffuse & diffuseBits) | (mod & modBits) | whiteBits;
+            const U a = c >> 24;
+            if (alphaTest) {
+                live &= CompareV(alphaFunc, AsI(a), alphaRef);
+                if (!Any(live)) continue;
             }
-            c = Narrow(c16);
-        }
-        if (zrow && depthWrite) {
-            const u16x8 m = Narrow16(AsU(live));
-            StoreN<uint16_t, u16x8>(zrow + x, mem, (Narrow16(depth) & m) | (zold & ~m));
-        }
-        I write = live;
-        if constexpr (B == BlendAlpha || B == BlendAdd) {
-            write &= a != 0u; // a transparent pixel leaves the destination as it is
-            if (!Any(write)) continue;
-            // Over opaque pixels the alpha blend gives the colour itself ((c x 255 + 128) / 255
-            // is c), so a group whose written pixels are all opaque skips it.
-            if (B == BlendAdd || Any(write & (a != 255u))) {
-                const U d = ReadPixels<F>(row, x, mem);
-                const W16 a16 = Wide(Bytes4(a));
-                if constexpr (B == BlendAlpha) {
-                    const W16 s = Wide(c) * a16 + Wide(d) * (255 - a16) + 128;
-                    c = Narrow(Div255(s));
-                } else {
-                    c = AddSat8(Narrow(Mul255(Wide(c), a16)), d);
+            if (Two || fog) {
+                W16 c16 = Wide(c);
+                if constexpr (Two) {
+                    // The light map multiplies the colour; the alpha stays stage 0's.
+                    const U lm = fetch(1, i, cnt);
+                    c16 = Mul255(c16, Wide(lm | 0xFF000000u));
+                }
+                if (fog) {
+                    const U f = Channel(AsI(
+                        Ramp(static_cast<uint32_t>(fog0 + dfog * i), static_cast<uint32_t>(dfog))));
+                    const U nf = 255u - f;
+                    c16 = Mul255(c16, Wide((Bytes4(f) & 0x00FFFFFFu) | 0xFF000000u)) +
+                          Mul255(fogColor, Wide(Bytes4(nf) & 0x00FFFFFFu));
+                }
+                c = Narrow(c16);
+            }
+            if (zrow && depthWrite) {
+                const u16x8 m = Narrow16(AsU(live));
+                StoreN<uint16_t, u16x8>(zrow + x, mem, (Narrow16(depth) & m) | (zold & ~m));
+            }
+            I write = live;
+            if constexpr (B == BlendAlpha || B == BlendAdd) {
+                write &= a != 0u; // a transparent pixel leaves the destination as it is
+                if (!Any(write)) continue;
+                // Over opaque pixels the alpha blend gives the colour itself ((c x 255 + 128) / 255
+                // is c), so a group whose written pixels are all opaque skips it.
+                if (B == BlendAdd || Any(write & (a != 255u))) {
+                    const U d = ReadPixels<F>(row, x, mem);
+                    const W16 a16 = Wide(Bytes4(a));
+                    if constexpr (B == BlendAlpha) {
+                        const W16 s = Wide(c) * a16 + Wide(d) * (255 - a16) + 128;
+                        c = Narrow(Div255(s));
+                    } else {
+                        c = AddSat8(Narrow(Mul255(Wide(c), a16)), d);
+                    }
                 }
             }
+            if (dither) c = AddSat8(c, DitherAt<F>(x, y));
+            WritePixels<F>(row, x, mem, c, write);
         }
-        if (dither) c = AddSat8(c, DitherAt<F>(x, y));
-        WritePixels<F>(row, x, mem, c, write);
     }
 }
 
-template <Format F, int B> SpanFn PickFor(bool persp, bool two) {
+template <Format F, int B> RowsFn PickFor(bool persp, bool two) {
     if (persp) return two ? &Span<F, B, true, true> : &Span<F, B, true, false>;
     return two ? &Span<F, B, false, true> : &Span<F, B, false, false>;
 }
 
-template <Format F> SpanFn PickForFormat(int blend, bool persp, bool two) {
+template <Format F> RowsFn PickForFormat(int blend, bool persp, bool two) {
     switch (blend) {
     case BlendOpaque:
         return PickFor<F, BlendOpaque>(persp, two);
@@ -877,7 +902,7 @@ template <Format F> SpanFn PickForFormat(int blend, bool persp, bool two) {
 
 } // namespace
 
-SpanFn Pick(Format f, int blend, bool persp, bool two) {
+RowsFn Pick(Format f, int blend, bool persp, bool two) {
     switch (f) {
     case Format::R5G6B5:
         return PickForFormat<Format::R5G6B5>(blend, persp, two);

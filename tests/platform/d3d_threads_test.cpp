@@ -548,6 +548,35 @@ TEST_F(D3DThreadsTest, EverySpanPathDrawsTheSameBytes) {
     }
 }
 
+// Clears of parts of the colour and the depth buffer between depth-tested draws, read in
+// the middle of the scene and at its end: the clears land in order with the triangles.
+void ClearScene(IDirect3DDevice8* dev, Readings* out) {
+    ScreenSetup(dev);
+    dev->SetRenderState(D3DRS_ZENABLE, D3DZB_TRUE);
+    dev->SetRenderState(D3DRS_ZFUNC, D3DCMP_LESSEQUAL);
+    dev->SetRenderState(D3DRS_ZWRITEENABLE, TRUE);
+    auto quad = [&](float x0, float y0, float x1, float y1, DWORD color, float z) {
+        D3DTestScreenVertex q[4];
+        D3DTestQuad(q, x0, y0, x1, y1, color, 0, 0, 1, 1, z);
+        dev->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, q, sizeof q[0]);
+    };
+    dev->BeginScene();
+    dev->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF101010u, 1.0f, 0);
+    for (int i = 0; i < 6; ++i)
+        quad(i * 20.0f, i * 15.0f, i * 20.0f + 200, i * 15.0f + 150, 0xC0000000u | (0x2050F0u * i),
+             0.5f - i * 0.05f);
+    const D3DRECT zOnly{50, 40, 250, 200};
+    dev->Clear(1, &zOnly, D3DCLEAR_ZBUFFER, 0, 0.2f, 0);
+    quad(10, 10, 310, 230, 0xFF40C020u, 0.3f); // kept out where the depth was cleared to 0.2
+    const D3DRECT both[2] = {{0, 100, 320, 140}, {200, 0, 260, 240}};
+    dev->Clear(2, both, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFFE0A060u, 0.4f, 0);
+    ReadBack(dev, out);
+    quad(0, 0, 320, 240, 0x80FF00FFu, 0.35f);
+    dev->Clear(0, nullptr, D3DCLEAR_ZBUFFER, 0, 0.0f, 0);
+    quad(30, 30, 290, 210, 0xFFFFFFFFu, 0.1f); // fails the depth test everywhere
+    dev->EndScene();
+}
+
 TEST_F(D3DThreadsTest, SeveralThreadsDrawTheSameBytesAsOne) {
     struct Case {
         const char* name;
@@ -559,6 +588,7 @@ TEST_F(D3DThreadsTest, SeveralThreadsDrawTheSameBytesAsOne) {
         {"sprites A8R8G8B8", D3DFMT_A8R8G8B8, SpriteScene},
         {"changes between draws", D3DFMT_R5G6B5, ChangeScene},
         {"render target texture", D3DFMT_A8R8G8B8, TargetScene},
+        {"clears between depth-tested draws", D3DFMT_R5G6B5, ClearScene},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
