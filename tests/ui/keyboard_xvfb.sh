@@ -47,66 +47,12 @@ fail() {
 PORT="$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')"
 printf '[LoginServer1]\nServerIP=127.0.0.1\nServerPort=%s\n' "$PORT" >"$WORK/demo/IPData.ini"
 
-# The client's settings stay in the scratch folder; it never opens a browser here.
-export XDG_CONFIG_HOME="$WORK/config"
-export ORVANE_VIDEO=sdl
-export ORVANE_OPENER=true
-# SDL's software renderer: a GL one may make the window anew under another id.
-export SDL_RENDER_DRIVER=software
-# Without a session bus, the system's D-Bus library keeps an allocation of its failed
-# connection attempt (SDL's input-method and screen-saver support ask for the bus) past the
-# end: not ours, so a sanitizer build lets it be.
-printf 'leak:libdbus-1.so\n' > "$WORK/lsan.supp"
-export LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}suppressions=$WORK/lsan.supp"
-(cd "$WORK/demo" && exec "$CLIENT" /debugmode) >"$WORK/client.log" 2>&1 &
-CLIENT_PID=$!
+source "$(dirname "${BASH_SOURCE[0]}")/xvfb_client.sh"
+client_start
 
-WINDOW=""
-find_window() {
-  WINDOW="$(timeout 10 xdotool search --onlyvisible --pid "$CLIENT_PID" 2>/dev/null | tail -n1 || true)"
-  [ -n "$WINDOW" ]
-}
-# The window SDL shows first may be replaced while the device starts: wait until the same
-# window has been seen for a second.
-STABLE=0
-LAST=""
-for _ in $(seq 1 600); do
-  if find_window && [ "$WINDOW" = "$LAST" ]; then
-    STABLE=$((STABLE + 1))
-    [ "$STABLE" -ge 10 ] && break
-  else
-    STABLE=0
-  fi
-  LAST="$WINDOW"
-  kill -0 "$CLIENT_PID" 2>/dev/null || fail "the client ended before its window showed"
-  sleep 0.1
-done
-[ -n "$WINDOW" ] || fail "no client window"
-
-shot() { # name: the window's picture (the window is looked up again: its id may change)
-  local try
-  for try in 1 2 3; do
-    find_window && timeout 20 import -window "$WINDOW" "$OUT/$1.png" && return 0
-    sleep 0.5
-  done
-  fail "no screenshot $1"
-}
 # The brightest channel value in a rectangle of a picture (text shows as bright pixels).
 bright() { # file x y w h
   convert "$1" -crop "$4x$5+$2+$3" +repage -colorspace gray -format "%[fx:int(255*maxima)]" info:
-}
-# Waits until the named check passes, taking a screenshot each try.
-await_shot() { # name seconds check...
-  local name="$1" seconds="$2"
-  shift 2
-  local end=$((SECONDS + seconds))
-  while [ $SECONDS -lt $end ]; do
-    kill -0 "$CLIENT_PID" 2>/dev/null || fail "the client ended at step $name"
-    shot "$name"
-    if "$@"; then return 0; fi
-    sleep 0.3
-  done
-  fail "step $name: what it waited for did not show"
 }
 # Waits until a file exists.
 await_file() { # path seconds
@@ -118,20 +64,7 @@ await_file() { # path seconds
   done
   fail "no file $1"
 }
-# One xdotool command on the client's window, looked up again and retried when the window
-# went away under it (an X error for a window id that is no longer there).
-xdo() { # command args...
-  local try
-  for try in 1 2 3 4 5; do
-    find_window && timeout 30 xdotool "$1" --window "$WINDOW" "${@:2}" 2>/dev/null && return 0
-    sleep 0.3
-  done
-  fail "xdotool $1 failed"
-}
-key() { xdo key "$1"; }
-keys() { xdo type --delay 80 "$1"; }
 
-timeout 10 xdotool windowfocus --sync "$WINDOW" 2>/dev/null || true
 xdo mousemove 600 300
 
 # The login dialog once it has faded in: the caret in the empty account field, and nothing of

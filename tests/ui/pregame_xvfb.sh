@@ -79,45 +79,9 @@ EOF
   --step-ms 1000 >"$WORK/server.log" 2>&1 &
 SERVER_PID=$!
 
-# The client's settings stay in the scratch folder; it never opens a browser here.
-export XDG_CONFIG_HOME="$WORK/config"
-export ORVANE_VIDEO=sdl
-export ORVANE_OPENER=true
-# SDL's software renderer: a GL one may make the window anew under another id.
-export SDL_RENDER_DRIVER=software
-(cd "$WORK/demo" && exec "$CLIENT" /debugmode) >"$WORK/client.log" 2>&1 &
-CLIENT_PID=$!
+source "$(dirname "${BASH_SOURCE[0]}")/xvfb_client.sh"
+client_start
 
-WINDOW=""
-find_window() {
-  WINDOW="$(timeout 10 xdotool search --onlyvisible --pid "$CLIENT_PID" 2>/dev/null | tail -n1 || true)"
-  [ -n "$WINDOW" ]
-}
-# The window SDL shows first may be replaced while the device starts: wait until the same
-# window has been seen for a second.
-STABLE=0
-LAST=""
-for _ in $(seq 1 600); do
-  if find_window && [ "$WINDOW" = "$LAST" ]; then
-    STABLE=$((STABLE + 1))
-    [ "$STABLE" -ge 10 ] && break
-  else
-    STABLE=0
-  fi
-  LAST="$WINDOW"
-  kill -0 "$CLIENT_PID" 2>/dev/null || fail "the client ended before its window showed"
-  sleep 0.1
-done
-[ -n "$WINDOW" ] || fail "no client window"
-
-shot() { # name: the window's picture (the window is looked up again: its id may change)
-  local try
-  for try in 1 2 3; do
-    find_window && timeout 20 import -window "$WINDOW" "$OUT/$1.png" && return 0
-    sleep 0.5
-  done
-  fail "no screenshot $1"
-}
 # The colour of one pixel of the last screenshot of that name, as "r,g,b".
 pixel() {
   convert "$OUT/$1.png" -format "%[fx:int(255*p{$2,$3}.r)],%[fx:int(255*p{$2,$3}.g)],%[fx:int(255*p{$2,$3}.b)]" info:
@@ -130,40 +94,14 @@ bright() { # name x y w h
 lit() { # name x y w h
   convert "$OUT/$1.png" -crop "$4x$5+$2+$3" +repage -colorspace gray -threshold 70% -format "%[fx:int(mean*w*h+0.5)]" info:
 }
-# Waits until the named check passes, taking a screenshot each try.
-await_shot() { # name seconds check...
-  local name="$1" seconds="$2"
-  shift 2
-  local end=$((SECONDS + seconds))
-  while [ $SECONDS -lt $end ]; do
-    kill -0 "$CLIENT_PID" 2>/dev/null || fail "the client ended at step $name"
-    shot "$name"
-    if "$@"; then return 0; fi
-    sleep 0.3
-  done
-  fail "step $name: what it waited for did not show"
-}
 server_saw() { grep -q "$1" "$WORK/server.log"; }
-# One xdotool command on the client's window, looked up again and retried when the window
-# went away under it (an X error for a window id that is no longer there).
-xdo() { # command args...
-  local try
-  for try in 1 2 3 4 5; do
-    find_window && timeout 30 xdotool "$1" --window "$WINDOW" "${@:2}" 2>/dev/null && return 0
-    sleep 0.3
-  done
-  fail "xdotool $1 failed"
-}
 click() { # x y in the client area
   xdo mousemove "$1" "$2"
   sleep 0.2
   xdo click 1
   sleep 0.7 # more than a double click's time before the next click
 }
-keys() { xdo type --delay 80 "$1"; }
-key() { xdo key "$1"; }
 
-timeout 10 xdotool windowfocus --sync "$WINDOW" 2>/dev/null || true
 xdo mousemove 600 300
 
 # 1. The logo (once it has faded in), then the login dialog.
