@@ -299,6 +299,10 @@ BENCHMARK(BM_SyntheticFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_TerrainFloor)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 #define ORVANE_ON_PATHS(name)                                                                      \
+    BENCHMARK_CAPTURE(OnPath, name, raster::SpanPath::Avx2, BM_##name)                             \
+        ->Name("BM_Avx2/" #name)                                                                   \
+        ->Unit(benchmark::kMillisecond)                                                            \
+        ->UseRealTime();                                                                           \
     BENCHMARK_CAPTURE(OnPath, name, raster::SpanPath::Sse2, BM_##name)                             \
         ->Name("BM_Sse2/" #name)                                                                   \
         ->Unit(benchmark::kMillisecond)                                                            \

@@ -627,6 +627,9 @@ SpanFn PickSpan(Format f, int blend, int kind, int tex, bool persp, bool mod) {
 SpanPath Detect() {
 #if defined(__x86_64__) || defined(__i386__)
     __builtin_cpu_init();
+    if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+        __builtin_cpu_supports("avx512vl"))
+        return SpanPath::Avx512;
     return __builtin_cpu_supports("avx2") ? SpanPath::Avx2 : SpanPath::Sse2;
 #else
     return SpanPath::OnePixel;
@@ -641,6 +644,8 @@ std::atomic<SpanPath>& PathInUse() {
 RowsFn VectorSpan(Format f, int blend, bool persp, bool twoStage) {
     switch (PathInUse().load(std::memory_order_relaxed)) {
 #if defined(__x86_64__) || defined(__i386__)
+    case SpanPath::Avx512:
+        return VectorSpanAvx512(f, blend, persp, twoStage);
     case SpanPath::Avx2:
         return VectorSpanAvx2(f, blend, persp, twoStage);
     case SpanPath::Sse2:

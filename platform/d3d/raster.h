@@ -126,8 +126,8 @@ bool TriangleRows(const State& state, const Target& target, const Vertex& a, con
                   const Vertex& c, int* y0, int* y1);
 
 // The span loops that draw the pixels: one pixel at a time, or eight at a time on SSE2 (every
-// x86-64 processor) or on AVX2. Every path draws the same bytes.
-enum class SpanPath : uint8_t { OnePixel, Sse2, Avx2 };
+// x86-64 processor), on AVX2 or on AVX-512. Every path draws the same bytes.
+enum class SpanPath : uint8_t { OnePixel, Sse2, Avx2, Avx512 };
 // The widest path this processor runs; the one in use unless SpanPathSet chose another.
 SpanPath SpanPathBest();
 // Sets the path of the triangles drawn from now on (queued ones are drawn first) and returns

@@ -1,6 +1,7 @@
 // Inside the rasterizer only: the triangle record the span loops read, the fixed-point
 // arithmetic and texture sampling they share, and the span loops on vector units, which are
-// built twice (raster_sse2.cpp for every x86-64, raster_avx2.cpp for processors with AVX2).
+// built three times (raster_sse2.cpp for every x86-64, raster_avx2.cpp for processors with
+// AVX2, raster_avx512.cpp for those with AVX-512).
 // Every function here is compiled for the baseline processor: this header is included
 // before the wide file switches its instruction set on.
 #pragma once
@@ -283,5 +284,6 @@ template <int N> struct PerspWalk {
 // cover (they then call Tri::fallback where a span's values leave their range).
 RowsFn VectorSpanSse2(Format f, int blend, bool persp, bool twoStage);
 RowsFn VectorSpanAvx2(Format f, int blend, bool persp, bool twoStage);
+RowsFn VectorSpanAvx512(Format f, int blend, bool persp, bool twoStage);
 
 } // namespace raster::detail

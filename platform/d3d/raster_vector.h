@@ -153,7 +153,44 @@ RV_INLINE U Bytes4(U a) {
 }
 
 // The four bytes of each pixel as 16-bit lanes.
+#if RASTER_AVX512
+// All 32 of them in one register.
+struct W16 {
+    __m512i p;
+};
+RV_INLINE W16 operator+(W16 a, W16 b) {
+    return {_mm512_add_epi16(a.p, b.p)};
+}
+RV_INLINE W16 operator*(W16 a, W16 b) {
+    return {_mm512_mullo_epi16(a.p, b.p)};
+}
+RV_INLINE W16 operator+(W16 a, int b) {
+    return {_mm512_add_epi16(a.p, _mm512_set1_epi16(static_cast<short>(b)))};
+}
+RV_INLINE W16 operator-(int a, W16 b) {
+    return {_mm512_sub_epi16(_mm512_set1_epi16(static_cast<short>(a)), b.p)};
+}
+RV_INLINE W16 operator>>(W16 a, int) { // by 8 only
+    return {_mm512_srli_epi16(a.p, 8)};
+}
+RV_INLINE W16 Mul257High(W16 a) {
+    return {_mm512_mulhi_epu16(a.p, _mm512_set1_epi16(257))};
+}
+RV_INLINE W16 Wide(U c) {
+    return {_mm512_cvtepu8_epi16(M(c))};
+}
+RV_INLINE U Narrow(W16 c) { // lanes up to 255
+    return V(_mm512_maskz_cvtusepi16_epi8(~__mmask32{0}, c.p));
+}
+RV_INLINE W16 Spread4(U w) {
+    const __m512i p = _mm512_inserti64x4(_mm512_setzero_si512(), M(w | (w << 16)), 0);
+    return {_mm512_permutexvar_epi32(
+        _mm512_setr_epi32(0, 0, 1, 1, 2, 2, 3, 3, 4, 4, 5, 5, 6, 6, 7, 7), p)};
+}
+#endif
+
 #if RASTER_AVX2
+#if !RASTER_AVX512
 struct W16 {
     __m256i p[2];
 };
@@ -191,6 +228,7 @@ RV_INLINE W16 Spread4(U w) {
     return W16{{_mm256_permutevar8x32_epi32(p, _mm256_setr_epi32(0, 0, 1, 1, 2, 2, 3, 3)),
                 _mm256_permutevar8x32_epi32(p, _mm256_setr_epi32(4, 4, 5, 5, 6, 6, 7, 7))}};
 }
+#endif
 RV_INLINE bool Any(I m) {
     return _mm256_movemask_ps(_mm256_castsi256_ps(M(AsU(m)))) != 0;
 }

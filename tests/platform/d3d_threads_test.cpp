@@ -513,7 +513,8 @@ void PathScene(IDirect3DDevice8* dev, Readings*) {
 
 TEST_F(D3DThreadsTest, EverySpanPathDrawsTheSameBytes) {
     std::vector<raster::SpanPath> wide = {raster::SpanPath::Sse2};
-    if (raster::SpanPathBest() == raster::SpanPath::Avx2) wide.push_back(raster::SpanPath::Avx2);
+    for (raster::SpanPath p : {raster::SpanPath::Avx2, raster::SpanPath::Avx512})
+        if (raster::SpanPathBest() >= p) wide.push_back(p);
     if (raster::SpanPathBest() == raster::SpanPath::OnePixel) GTEST_SKIP() << "no vector unit";
     struct Case {
         const char* name;
