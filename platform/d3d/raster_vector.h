@@ -474,6 +474,32 @@ struct VSampler {
     }
 };
 
+// The bilinear blend of each lane's four texels by its fractions fu, fv (0..255): the weights
+// are products of small values and the sums stay below 65536, so the 16-bit lanes hold them
+// exactly.
+RV_INLINE U Bilinear(U t00, U t10, U t01, U t11, I fu, I fv) {
+#if RASTER_AVX512
+    // The fractions spread to the pixels' four channels first, so that the weights are worked
+    // out once for all 32 channels.
+    alignas(64) static constexpr uint16_t kSpread[32] = {0,  0,  0,  0,  2,  2,  2,  2,
+                                                         4,  4,  4,  4,  6,  6,  6,  6,
+                                                         8,  8,  8,  8,  10, 10, 10, 10,
+                                                         12, 12, 12, 12, 14, 14, 14, 14};
+    const __m512i at = _mm512_load_si512(kSpread);
+    const W16 FU{_mm512_permutexvar_epi16(at, _mm512_castsi256_si512(M(AsU(fu))))};
+    const W16 FV{_mm512_permutexvar_epi16(at, _mm512_castsi256_si512(M(AsU(fv))))};
+    const W16 w11{_mm512_srli_epi16(_mm512_mullo_epi16(FU.p, FV.p), 8)};
+    const W16 w10{_mm512_sub_epi16(FU.p, w11.p)}, w01{_mm512_sub_epi16(FV.p, w11.p)};
+    const W16 w00{_mm512_add_epi16(_mm512_sub_epi16((256 - FU).p, FV.p), w11.p)};
+    const W16 sum = Wide(t00) * w00 + Wide(t10) * w10 + Wide(t01) * w01 + Wide(t11) * w11;
+#else
+    const I w11 = MulSmall(fu, fv) >> 8, w10 = fu - w11, w01 = fv - w11, w00 = 256 - fu - fv + w11;
+    const W16 sum = Wide(t00) * Spread4(AsU(w00)) + Wide(t10) * Spread4(AsU(w10)) +
+                    Wide(t01) * Spread4(AsU(w01)) + Wide(t11) * Spread4(AsU(w11));
+#endif
+    return Narrow(sum >> 8);
+}
+
 // Eight samples at the lanes' 16.16 coordinates (the half texel of a bilinear sample already
 // taken off), when VSampler::Vector says they can be taken so.
 RV_INLINE U FetchVector(const VSampler& m, I Uc, I Vc) {
@@ -487,12 +513,9 @@ RV_INLINE U FetchVector(const VSampler& m, I Uc, I Vc) {
     const I fu = (Uc >> 8) & 255, fv = (Vc >> 8) & 255;
     const I u0 = addrU(iu), u1 = addrU(iu + 1);
     const I r0 = rowOf(addrV(iv)), r1 = rowOf(addrV(iv + 1));
-    const I w11 = MulSmall(fu, fv) >> 8, w10 = fu - w11, w01 = fv - w11, w00 = 256 - fu - fv + w11;
-    const W16 sum = Wide(Gather(s.texels, r0 + u0)) * Spread4(AsU(w00)) +
-                    Wide(Gather(s.texels, r0 + u1)) * Spread4(AsU(w10)) +
-                    Wide(Gather(s.texels, r1 + u0)) * Spread4(AsU(w01)) +
-                    Wide(Gather(s.texels, r1 + u1)) * Spread4(AsU(w11));
-    return Narrow(sum >> 8) | orMask;
+    return Bilinear(Gather(s.texels, r0 + u0), Gather(s.texels, r0 + u1),
+                    Gather(s.texels, r1 + u0), Gather(s.texels, r1 + u1), fu, fv) |
+           orMask;
 #undef addrU
 #undef addrV
 #undef rowOf
@@ -545,11 +568,7 @@ RV_INLINE bool FetchRun(const VSampler& m, I Uc, int64_t u, int64_t du, int64_t 
     }
     const uint32_t* r1 = s.texels + rowAt(iv + 1) * s.pitch + col;
     const I fu = (Uc >> 8) & 255, fv = SplatI(static_cast<int32_t>((v >> 8) & 255));
-    const I w11 = MulSmall(fu, fv) >> 8, w10 = fu - w11, w01 = fv - w11, w00 = 256 - fu - fv + w11;
-    const W16 sum = Wide(texels(r0)) * Spread4(AsU(w00)) +
-                    Wide(texels(r0 + 1)) * Spread4(AsU(w10)) +
-                    Wide(texels(r1)) * Spread4(AsU(w01)) + Wide(texels(r1 + 1)) * Spread4(AsU(w11));
-    *out = Narrow(sum >> 8) | orMask;
+    *out = Bilinear(texels(r0), texels(r0 + 1), texels(r1), texels(r1 + 1), fu, fv) | orMask;
     return true;
 }
 
@@ -601,10 +620,7 @@ RV_INLINE bool FetchWindow(const VSampler& m, I Uc, I Vc, int64_t u, int64_t du,
     const U t01 = V(_mm256_blendv_epi8(b0, c0, down));
     const U t11 = V(_mm256_blendv_epi8(b1, c1, down));
     const I fu = (Uc >> 8) & 255, fv = (Vc >> 8) & 255;
-    const I w11 = MulSmall(fu, fv) >> 8, w10 = fu - w11, w01 = fv - w11, w00 = 256 - fu - fv + w11;
-    const W16 sum = Wide(t00) * Spread4(AsU(w00)) + Wide(t10) * Spread4(AsU(w10)) +
-                    Wide(t01) * Spread4(AsU(w01)) + Wide(t11) * Spread4(AsU(w11));
-    *out = Narrow(sum >> 8) | orMask;
+    *out = Bilinear(t00, t10, t01, t11, fu, fv) | orMask;
     return true;
 }
 #endif
