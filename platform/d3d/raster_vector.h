@@ -182,10 +182,17 @@ RV_INLINE W16 Wide(U c) {
 RV_INLINE U Narrow(W16 c) { // lanes up to 255
     return V(_mm512_maskz_cvtusepi16_epi8(~__mmask32{0}, c.p));
 }
+// Each pixel's low 16 bits to its four lanes.
+alignas(64) constexpr uint16_t kSpreadWords[32] = {0,  0,  0,  0,  2,  2,  2,  2,  4,  4,  4,
+                                                   4,  6,  6,  6,  6,  8,  8,  8,  8,  10, 10,
+                                                   10, 10, 12, 12, 12, 12, 14, 14, 14, 14};
 RV_INLINE W16 Spread4(U w) {
-    const __m512i p = _mm512_inserti64x4(_mm512_setzero_si512(), M(w | (w << 16)), 0);
-    return {_mm512_permutexvar_epi32(
-        _mm512_setr_epi32(0, 0, 1, 1, 2, 2, 3, 3, 4, 4, 5, 5, 6, 6, 7, 7), p)};
+    return {_mm512_permutexvar_epi16(_mm512_load_si512(kSpreadWords),
+                                     _mm512_castsi256_si512(M(w)))};
+}
+// A value per pixel (up to 255) in its three colour lanes, alpha in the fourth.
+RV_INLINE W16 SpreadColor(U v, int alpha) {
+    return {_mm512_mask_mov_epi16(Spread4(v).p, 0x88888888u, _mm512_set1_epi16(alpha))};
 }
 #endif
 
@@ -334,6 +341,11 @@ RV_INLINE U Widen16(u16x8 v) {
 }
 #endif
 #undef RV_W16
+#if !RASTER_AVX512
+RV_INLINE W16 SpreadColor(U v, int alpha) {
+    return Wide((Bytes4(v) & 0x00FFFFFFu) | static_cast<uint32_t>(alpha) << 24);
+}
+#endif
 
 // (t + (t >> 8)) >> 8, the rounding of Mul255, is (t * 257) >> 16 for every 16-bit t.
 RV_INLINE W16 Div255(W16 t) {
@@ -481,13 +493,7 @@ RV_INLINE U Bilinear(U t00, U t10, U t01, U t11, I fu, I fv) {
 #if RASTER_AVX512
     // The fractions spread to the pixels' four channels first, so that the weights are worked
     // out once for all 32 channels.
-    alignas(64) static constexpr uint16_t kSpread[32] = {0,  0,  0,  0,  2,  2,  2,  2,
-                                                         4,  4,  4,  4,  6,  6,  6,  6,
-                                                         8,  8,  8,  8,  10, 10, 10, 10,
-                                                         12, 12, 12, 12, 14, 14, 14, 14};
-    const __m512i at = _mm512_load_si512(kSpread);
-    const W16 FU{_mm512_permutexvar_epi16(at, _mm512_castsi256_si512(M(AsU(fu))))};
-    const W16 FV{_mm512_permutexvar_epi16(at, _mm512_castsi256_si512(M(AsU(fv))))};
+    const W16 FU = Spread4(AsU(fu)), FV = Spread4(AsU(fv));
     const W16 w11{_mm512_srli_epi16(_mm512_mullo_epi16(FU.p, FV.p), 8)};
     const W16 w10{_mm512_sub_epi16(FU.p, w11.p)}, w01{_mm512_sub_epi16(FV.p, w11.p)};
     const W16 w00{_mm512_add_epi16(_mm512_sub_epi16((256 - FU).p, FV.p), w11.p)};
@@ -902,8 +908,7 @@ void Span(const Tri& t, const RowSpan* rows, int rowCount) {
                     const U f = Channel(AsI(
                         Ramp(static_cast<uint32_t>(fog0 + dfog * i), static_cast<uint32_t>(dfog))));
                     const U nf = 255u - f;
-                    c16 = Mul255(c16, Wide((Bytes4(f) & 0x00FFFFFFu) | 0xFF000000u)) +
-                          Mul255(fogColor, Wide(Bytes4(nf) & 0x00FFFFFFu));
+                    c16 = Mul255(c16, SpreadColor(f, 255)) + Mul255(fogColor, SpreadColor(nf, 0));
                 }
                 c = Narrow(c16);
             }
@@ -919,7 +924,7 @@ void Span(const Tri& t, const RowSpan* rows, int rowCount) {
                 // is c), so a group whose written pixels are all opaque skips it.
                 if (B == BlendAdd || Any(write & (a != 255u))) {
                     const U d = ReadPixels<F>(row, x, mem);
-                    const W16 a16 = Wide(Bytes4(a));
+                    const W16 a16 = Spread4(a);
                     if constexpr (B == BlendAlpha) {
                         const W16 s = Wide(c) * a16 + Wide(d) * (255 - a16) + 128;
                         c = Narrow(Div255(s));
