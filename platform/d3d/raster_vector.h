@@ -161,6 +161,9 @@ struct W16 {
 RV_INLINE W16 operator+(W16 a, W16 b) {
     return {_mm512_add_epi16(a.p, b.p)};
 }
+RV_INLINE W16 operator-(W16 a, W16 b) {
+    return {_mm512_sub_epi16(a.p, b.p)};
+}
 RV_INLINE W16 operator*(W16 a, W16 b) {
     return {_mm512_mullo_epi16(a.p, b.p)};
 }
@@ -494,9 +497,7 @@ RV_INLINE U Bilinear(U t00, U t10, U t01, U t11, I fu, I fv) {
     // The fractions spread to the pixels' four channels first, so that the weights are worked
     // out once for all 32 channels.
     const W16 FU = Spread4(AsU(fu)), FV = Spread4(AsU(fv));
-    const W16 w11{_mm512_srli_epi16(_mm512_mullo_epi16(FU.p, FV.p), 8)};
-    const W16 w10{_mm512_sub_epi16(FU.p, w11.p)}, w01{_mm512_sub_epi16(FV.p, w11.p)};
-    const W16 w00{_mm512_add_epi16(_mm512_sub_epi16((256 - FU).p, FV.p), w11.p)};
+    const W16 w11 = (FU * FV) >> 8, w10 = FU - w11, w01 = FV - w11, w00 = 256 - FU - FV + w11;
     const W16 sum = Wide(t00) * w00 + Wide(t10) * w10 + Wide(t01) * w01 + Wide(t11) * w11;
 #else
     const I w11 = MulSmall(fu, fv) >> 8, w10 = fu - w11, w01 = fv - w11, w00 = 256 - fu - fv + w11;
