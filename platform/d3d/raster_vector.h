@@ -529,6 +529,22 @@ RV_INLINE U FetchVector(const VSampler& m, I Uc, I Vc) {
 }
 
 #if RASTER_AVX2
+// The first texel column of a run of texels that starts at column iu, wrapped where the
+// sampler wraps; false when an unwrapped run starts left of the texture (clamped there).
+RV_INLINE bool RunColumn(const VSampler& m, int64_t iu, int64_t* col) {
+    if (m.wrapU)
+        *col = iu & m.s.maskU;
+    else if (iu >= 0)
+        *col = iu;
+    else
+        return false;
+    return true;
+}
+// Texel row i, wrapped or clamped as the sampler does.
+RV_INLINE int64_t RunRow(const VSampler& m, int64_t i) {
+    return m.wrapV ? (i & m.s.maskV) : std::clamp<int64_t>(i, 0, m.s.height - 1);
+}
+
 // The same samples for a group along one texel row, u stepping at most two texels a pixel and
 // the texels from u's up to sixteen on not wrapping: loads and lane permutations in place of
 // gathers. u and v are lane 0's 16.16 coordinates, du the step; false when the group is not
@@ -538,20 +554,12 @@ RV_INLINE bool FetchRun(const VSampler& m, I Uc, int64_t u, int64_t du, int64_t 
     const bool linear = s.filter == FilterLinear;
     const int64_t iu = u >> 16, iv = v >> 16;
     int64_t col;
-    if (m.wrapU)
-        col = iu & s.maskU;
-    else if (iu >= 0)
-        col = iu;
-    else
-        return false;
+    if (!RunColumn(m, iu, &col)) return false;
     // The last lane's texel from lane 0's: up to 7 takes one load a row, up to 15 two.
     const int64_t last = ((u + du * (kLanes - 1)) >> 16) - iu;
     const bool wide = last > 7;
     if (last > 15 || col + (wide ? 15 : 7) + (linear ? 1 : 0) >= s.width) return false;
-    auto rowAt = [&](int64_t i) {
-        return m.wrapV ? (i & s.maskV) : std::clamp<int64_t>(i, 0, s.height - 1);
-    };
-    const uint32_t* r0 = s.texels + rowAt(iv) * s.pitch + col;
+    const uint32_t* r0 = s.texels + RunRow(m, iv) * s.pitch + col;
     // Each lane's texel relative to lane 0's, 0 to 15. The lanes hold the low 32 bits of
     // coordinates that may need more, but the difference is right modulo 65536 whatever the
     // high bits are, and it is below 16.
@@ -573,7 +581,7 @@ RV_INLINE bool FetchRun(const VSampler& m, I Uc, int64_t u, int64_t du, int64_t 
         *out = texels(r0) | orMask;
         return true;
     }
-    const uint32_t* r1 = s.texels + rowAt(iv + 1) * s.pitch + col;
+    const uint32_t* r1 = s.texels + RunRow(m, iv + 1) * s.pitch + col;
     const I fu = (Uc >> 8) & 255, fv = SplatI(static_cast<int32_t>((v >> 8) & 255));
     *out = Bilinear(texels(r0), texels(r0 + 1), texels(r1), texels(r1 + 1), fu, fv) | orMask;
     return true;
@@ -594,22 +602,13 @@ RV_INLINE bool FetchWindow(const VSampler& m, I Uc, I Vc, int64_t u, int64_t du,
     const int64_t iu = std::min(uA, uB), iv = std::min(vA, vB);
     if (std::max(uA, uB) - iu > 7 || std::max(vA, vB) - iv > 1) return false;
     int64_t col;
-    if (m.wrapU)
-        col = iu & s.maskU;
-    else if (iu >= 0)
-        col = iu;
-    else
-        return false;
-    if (col + 7 + extra >= s.width) return false;
-    auto rowAt = [&](int64_t i) {
-        return m.wrapV ? (i & s.maskV) : std::clamp<int64_t>(i, 0, s.height - 1);
-    };
+    if (!RunColumn(m, iu, &col) || col + 7 + extra >= s.width) return false;
     // Each lane's column and row from the window's first, right modulo 65536 whatever the
     // high bits of the coordinates the lanes cannot hold (as in FetchRun).
     const __m256i rel = M(AsU(((Uc >> 16) - static_cast<int32_t>(iu)) & 7));
     const __m256i down = M(AsU((((Vc >> 16) - static_cast<int32_t>(iv)) & 1) != 0));
-    const uint32_t* r0 = s.texels + rowAt(iv) * s.pitch + col;
-    const uint32_t* r1 = s.texels + rowAt(iv + 1) * s.pitch + col;
+    const uint32_t* r0 = s.texels + RunRow(m, iv) * s.pitch + col;
+    const uint32_t* r1 = s.texels + RunRow(m, iv + 1) * s.pitch + col;
     auto load = [&](const uint32_t* p) {
         return _mm256_permutevar8x32_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)),
                                            rel);
@@ -621,7 +620,7 @@ RV_INLINE bool FetchWindow(const VSampler& m, I Uc, I Vc, int64_t u, int64_t du,
         *out = t00 | orMask;
         return true;
     }
-    const uint32_t* r2 = s.texels + rowAt(iv + 2) * s.pitch + col;
+    const uint32_t* r2 = s.texels + RunRow(m, iv + 2) * s.pitch + col;
     const __m256i a1 = load(r0 + 1), b1 = load(r1 + 1), c0 = load(r2), c1 = load(r2 + 1);
     const U t10 = V(_mm256_blendv_epi8(a1, b1, down));
     const U t01 = V(_mm256_blendv_epi8(b0, c0, down));
