@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <condition_variable>
 #include <cstdint>
@@ -34,9 +35,12 @@ constexpr int kBandsPerThread = 4;
 constexpr int kMinBandRows = 4;
 // A batch is handed to the workers while the caller queues on once it holds this many pixels.
 constexpr int64_t kHandOutPixels = 65536;
+// How long a thread out of work waits for more before it sleeps.
+constexpr std::chrono::microseconds kSpin{300};
 
 // A triangle, or a fill when state is null.
 struct QueuedTri {
+    QueuedTri() {} // left unset: Slot's caller writes every field it reads
     const State* state;
     int y0, y1;     // rows drawn, bottom excluded
     int64_t pixels; // twice its estimated area
@@ -139,6 +143,7 @@ struct Pool {
     std::mutex mutex;
     std::condition_variable wake, done;
     bool stop = false;
+    std::atomic<bool> stopFlag{false};
 };
 
 // Never destroyed: workers may still wait on it while the program's statics go away; their
@@ -189,9 +194,30 @@ void BandsDraw(Pool& p) {
     }
 }
 
+// Waits a little while, without sleeping, for ready() to come true; false when it did not.
+// Within a frame the next batch, or the last band of one, usually comes within a fraction of a
+// millisecond, and waking a thread that went to sleep costs the waker a system call and the
+// sleeper a long start; the bound keeps an idle pool from using the processor for long.
+template <class Pred> bool SpinFor(Pred ready) {
+    const auto until = std::chrono::steady_clock::now() + kSpin;
+    for (;;) {
+        for (int i = 0; i < 64; ++i) {
+            if (ready()) return true;
+#if defined(__x86_64__) || defined(__i386__)
+            __builtin_ia32_pause(); // lets the other thread of the core run meanwhile
+#endif
+        }
+        if (std::chrono::steady_clock::now() >= until) return ready();
+    }
+}
+
 void WorkerRun(Pool* p) {
     for (;;) {
-        {
+        if (!SpinFor([&] {
+                return BandsLeft(p->ticket.load(std::memory_order_acquire)) ||
+                       p->stopFlag.load(std::memory_order_relaxed);
+            }) ||
+            p->stopFlag.load(std::memory_order_relaxed)) {
             std::unique_lock<std::mutex> lock(p->mutex);
             p->wake.wait(lock, [&] {
                 return p->stop || BandsLeft(p->ticket.load(std::memory_order_acquire));
@@ -206,6 +232,7 @@ void PoolStart(Pool& p) {
     p.started = true;
     p.threads = ThreadsWanted();
     p.stop = false;
+    p.stopFlag.store(false, std::memory_order_relaxed);
     for (int i = 1; i < p.threads; ++i)
         p.workers.emplace_back(WorkerRun, &p);
     if (p.threads > 1)
@@ -264,7 +291,7 @@ bool JobDone(const Pool& p) {
 // Draws the bands of the current job nobody has taken yet and waits until all are drawn.
 void JobFinish(Pool& p) {
     BandsDraw(p);
-    if (JobDone(p)) return;
+    if (SpinFor([&] { return JobDone(p); })) return;
     std::unique_lock<std::mutex> lock(p.mutex);
     p.done.wait(lock, [&] { return JobDone(p); });
 }
@@ -319,20 +346,23 @@ void TargetSet(Pool& p, const Target& target) {
     }
 }
 
-// Queues one entry into the filling batch, handing the batch to the workers when it holds
-// enough work and they are free.
-void Queue(Pool& p, const QueuedTri& q) {
+// Room for one more entry at the end of the filling batch (a full batch is flushed first).
+// The entry is written there in place: built elsewhere and copied, its fields would be
+// read back in wider pieces than they were written, which the processor cannot forward.
+QueuedTri& Slot(Pool& p) {
+    if (p.batches[p.filling].tris.size() >= kQueueLimit) QueueFlush();
+    return p.batches[p.filling].tris.emplace_back();
+}
+
+// Queues the entry Slot gave once it is written, handing the batch to the workers when it
+// holds enough work and they are free.
+void Queue(Pool& p, QueuedTri& added) {
     Batch* j = &p.batches[p.filling];
-    if (j->tris.size() >= kQueueLimit) {
-        QueueFlush();
-        j = &p.batches[p.filling];
-    }
-    QueuedTri& added = j->tris.emplace_back(q);
     if (added.state) {
         if (!p.stored) p.stored = j->states.Add(p.current);
         added.state = p.stored;
     }
-    j->pixels += q.pixels;
+    j->pixels += added.pixels;
     if (j->pixels >= 2 * kHandOutPixels && (!p.handedOut || JobDone(p))) HandOut(p, false);
 }
 
@@ -355,7 +385,7 @@ void QueueFill(const Target& target, const Fill& fill) {
         return;
     }
     TargetSet(p, target);
-    QueuedTri q;
+    QueuedTri& q = Slot(p);
     q.state = nullptr;
     q.y0 = fill.y0, q.y1 = fill.y1;
     // A filled pixel costs far less than a drawn one.
@@ -373,7 +403,7 @@ void QueueTriangle(const Vertex& a, const Vertex& b, const Vertex& c) {
     }
     int y0, y1;
     if (!TriangleRows(p.current, p.target, a, b, c, &y0, &y1)) return;
-    QueuedTri q;
+    QueuedTri& q = Slot(p);
     q.state = &p.current; // replaced by the batch's copy
     q.y0 = y0, q.y1 = y1;
     // Twice the area in pixels, from the unsnapped corners (only an estimate of the work).
@@ -404,6 +434,7 @@ void QueueRelease() {
     {
         std::lock_guard<std::mutex> lock(p.mutex);
         p.stop = true;
+        p.stopFlag.store(true, std::memory_order_relaxed);
     }
     p.wake.notify_all();
     for (std::thread& t : p.workers)
