@@ -666,7 +666,7 @@ RV_INLINE U Channel(I fixed16) {
 // this row is drawn. Only a hint: nothing drawn depends on it.
 template <Format F, bool Persp>
 RV_INLINE void PrefetchNextRow(const Tri& t, int y, int xs, int xe, const bool* read, int stages,
-                               float fx, float fy, const int64_t* half) {
+                               const int64_t* uNext, const int64_t* vNext) {
     const Target& tg = *t.tg;
     if (y + 1 >= tg.height) return;
     constexpr int kBytes = F == Format::A8R8G8B8 ? 4 : 2;
@@ -682,9 +682,8 @@ RV_INLINE void PrefetchNextRow(const Tri& t, int y, int xs, int xe, const bool* 
         for (int k = 0; k < stages; ++k) {
             if (!read[k]) continue;
             const Sampler& s = t.tex[k];
-            const int64_t u0 = Fixed16(At(t.u[k], fx, fy + 1.0f)) - half[k];
-            const int64_t u1 = u0 + StepFixed(t.u[k].dx) * (xe - xs);
-            const int64_t v0 = Fixed16(At(t.v[k], fx, fy + 1.0f)) - half[k];
+            const int64_t u0 = uNext[k], u1 = u0 + StepFixed(t.u[k].dx) * (xe - xs);
+            const int64_t v0 = vNext[k];
             const int64_t lo = std::min(u0, u1) >> 16, hi = (std::max(u0, u1) >> 16) + 1;
             // Only runs inside the level along u; wrapped or clamped ones are left alone.
             if (lo < 0 || hi >= s.width || hi - lo > 256) continue;
@@ -706,10 +705,14 @@ void Span(const Tri& t, const RowSpan* rows, int rowCount) {
     constexpr int kStages = Two ? 2 : 1;
     const bool read[2] = {t.read0, Two};
     int64_t duFixed[2] = {}, dvFixed[2] = {}, half[2] = {};
+    int64_t duRow[2] = {}, dvRow[2] = {}; // only for the prefetch hints
     for (int k = 0; k < kStages; ++k) {
         if (!read[k]) continue;
         half[k] = t.tex[k].filter == FilterLinear ? 32768 : 0;
-        if constexpr (!Persp) duFixed[k] = StepFixed(t.u[k].dx), dvFixed[k] = StepFixed(t.v[k].dx);
+        if constexpr (!Persp) {
+            duFixed[k] = StepFixed(t.u[k].dx), dvFixed[k] = StepFixed(t.v[k].dx);
+            duRow[k] = StepFixed(t.u[k].dy), dvRow[k] = StepFixed(t.v[k].dy);
+        }
     }
     int64_t dcol[4] = {};
     bool flat = true;
@@ -791,7 +794,15 @@ void Span(const Tri& t, const RowSpan* rows, int rowCount) {
         uint8_t* row = t.tg->color + static_cast<ptrdiff_t>(y) * t.tg->colorPitch;
         uint16_t* zrow =
             st.depthTest ? t.tg->depth + static_cast<ptrdiff_t>(y) * t.tg->depthPitch : nullptr;
-        PrefetchNextRow<F, Persp>(t, y, xs, xe, read, kStages, fx, fy, half);
+        if constexpr (!Persp) {
+            // The next row starts near one row's step down from this one (near is enough).
+            int64_t uNext[2], vNext[2];
+            for (int k = 0; k < kStages; ++k)
+                uNext[k] = uFixed[k] + duRow[k], vNext[k] = vFixed[k] + dvRow[k];
+            PrefetchNextRow<F, Persp>(t, y, xs, xe, read, kStages, uNext, vNext);
+        } else {
+            PrefetchNextRow<F, Persp>(t, y, xs, xe, read, kStages, nullptr, nullptr);
+        }
         const bool white = flat && flatDiffuse == 0xFFFFFFFFu;
 
         PerspWalk<kStages> walk;
