@@ -87,33 +87,65 @@ class StateStore {
     std::vector<State> states_;
 };
 
-// Triangles queued for one target, with the states they point to and, once handed out, the
-// bands they are sorted into. Every vector keeps its room between batches, and Reserve gives
-// them the room a full batch needs (only address space until it is used), so that how the
-// caller and the workers happen to cut the frame into batches never makes one grow.
+// A batch's rows are cut into at most this many bands.
+constexpr int kMaxBands = kMaxThreads * kBandsPerThread;
+
+// Triangles queued for one target, with the states they point to, sorted into bands of the
+// target's rows as they come, so that handing the batch out costs next to nothing while every
+// thread waits for it. The vectors keep their room between batches, and Reserve gives them the
+// room a full batch needs (only address space until it is used), so that how the caller and
+// the workers happen to cut the frame into batches never makes one grow.
 struct Batch {
     Target target{};
     StateStore states;
     std::vector<QueuedTri> tris;
     int64_t pixels = 0; // twice the estimated area of the triangles
-    std::vector<uint32_t> bandStart, bandTris, bandFill;
-    std::vector<uint32_t> bandOrder; // the bands from the most work to the least
-    std::vector<int64_t> bandCost;
-    int bandY0 = 0, bandRows = 0, bandCount = 0;
+    // Band b is rows b * bandRows up to (b + 1) * bandRows of the target; bandCount is 0 until
+    // the first entry sets them.
+    int bandRows = 0, bandCount = 0;
+    // Band b's entries in submission order, from b * kQueueLimit on: a batch has at most
+    // kQueueLimit entries, each at most once in a band.
+    std::unique_ptr<uint32_t[]> bandTris;
+    uint32_t bandLen[kMaxBands] = {};
+    int64_t bandCost[kMaxBands] = {};
+    uint32_t bandOrder[kMaxBands] = {}; // once handed out: the bands from the most work to the least
 
-    void Reserve(int threads) {
-        const size_t bands = static_cast<size_t>(threads) * kBandsPerThread + 1;
+    void Reserve() {
         tris.reserve(kQueueLimit);
-        bandStart.reserve(bands);
-        bandFill.reserve(bands);
-        bandOrder.reserve(bands);
-        bandCost.reserve(bands);
-        bandTris.reserve(kQueueLimit * 4);
+        // Left uninitialised: only the pages the bands reach are ever touched.
+        if (!bandTris) bandTris.reset(new uint32_t[static_cast<size_t>(kMaxBands) * kQueueLimit]);
+    }
+    // Cuts the rows of a target of this height into bands for this many threads.
+    void BandsSet(int height, int threads) {
+        const int wanted = threads * kBandsPerThread;
+        bandRows = std::max(kMinBandRows, (height + wanted - 1) / wanted);
+        bandCount = std::clamp((height + bandRows - 1) / bandRows, 1, kMaxBands);
+    }
+    // Adds entry i, which draws rows y0 up to y1, to the bands it reaches.
+    void BandsAdd(uint32_t i, int y0, int y1, int64_t entryPixels) {
+        const int b0 = std::clamp(y0 / bandRows, 0, bandCount - 1),
+                  b1 = std::clamp((y1 - 1) / bandRows, 0, bandCount - 1);
+        // The work of a row: the triangle's setup and its pixels, as if spread evenly.
+        const int64_t perRow = 64 + entryPixels / (2 * (y1 - y0));
+        for (int b = b0; b <= b1; ++b) {
+            bandTris[static_cast<size_t>(b) * kQueueLimit + bandLen[b]++] = i;
+            const int r0 = std::max(y0, b * bandRows), r1 = std::min(y1, (b + 1) * bandRows);
+            bandCost[b] += perRow * (r1 - r0);
+        }
     }
     void Clear() {
         tris.clear();
         states.Clear();
         pixels = 0;
+        for (int b = 0; b < bandCount; ++b)
+            bandLen[b] = 0, bandCost[b] = 0;
+        bandCount = 0;
+    }
+    void Release() {
+        Clear();
+        states.Release();
+        std::vector<QueuedTri>().swap(tris);
+        bandTris.reset();
     }
 };
 
@@ -166,7 +198,7 @@ int ThreadsWanted() {
 }
 
 constexpr uint64_t kTicketBands = 0xFFFF;
-static_assert(kMaxThreads * kBandsPerThread + 1 <= static_cast<int>(kTicketBands));
+static_assert(kMaxBands <= static_cast<int>(kTicketBands));
 
 bool BandsLeft(uint64_t ticket) {
     return (ticket & kTicketBands) < ((ticket >> 16) & kTicketBands);
@@ -183,9 +215,10 @@ void BandsDraw(Pool& p) {
         const Batch& job = *p.job;
         const int count = job.bandCount; // the batch may be refilled once its bands are drawn
         const int b = static_cast<int>(job.bandOrder[t & kTicketBands]);
-        const int y0 = job.bandY0 + b * job.bandRows, y1 = y0 + job.bandRows;
-        for (uint32_t k = job.bandStart[b]; k < job.bandStart[b + 1]; ++k)
-            Draw(job.tris[job.bandTris[k]], job.target, y0, y1);
+        const int y0 = b * job.bandRows, y1 = y0 + job.bandRows;
+        const uint32_t* entries = job.bandTris.get() + static_cast<size_t>(b) * kQueueLimit;
+        for (uint32_t k = 0; k < job.bandLen[b]; ++k)
+            Draw(job.tris[entries[k]], job.target, y0, y1);
         if (p.bandsDone.fetch_add(1, std::memory_order_acq_rel) + 1 == count) {
             std::lock_guard<std::mutex> lock(p.mutex);
             p.done.notify_one();
@@ -237,49 +270,15 @@ void PoolStart(Pool& p) {
         p.workers.emplace_back(WorkerRun, &p);
     if (p.threads > 1)
         for (Batch& j : p.batches)
-            j.Reserve(p.threads);
+            j.Reserve();
 }
 
-// Sorts a batch's triangles into bands of rows, each band's in submission order.
-void BandsBuild(const Pool& p, Batch& j) {
-    int lo = INT32_MAX, hi = INT32_MIN;
-    for (const QueuedTri& t : j.tris)
-        lo = std::min(lo, t.y0), hi = std::max(hi, t.y1);
-    const int rows = hi - lo;
-    const int wanted = p.threads * kBandsPerThread;
-    j.bandRows = std::max(kMinBandRows, (rows + wanted - 1) / wanted);
-    j.bandCount = (rows + j.bandRows - 1) / j.bandRows;
-    j.bandY0 = lo;
-    j.bandStart.assign(static_cast<size_t>(j.bandCount) + 1, 0);
-    for (const QueuedTri& t : j.tris) {
-        const int b0 = (t.y0 - lo) / j.bandRows, b1 = (t.y1 - 1 - lo) / j.bandRows;
-        for (int b = b0; b <= b1; ++b)
-            ++j.bandStart[b + 1];
-    }
-    for (int b = 0; b < j.bandCount; ++b)
-        j.bandStart[b + 1] += j.bandStart[b];
-    j.bandTris.resize(j.bandStart[j.bandCount]);
-    std::vector<uint32_t>& fill = j.bandFill;
-    fill.assign(j.bandStart.begin(), j.bandStart.end() - 1);
-    j.bandCost.assign(static_cast<size_t>(j.bandCount), 0);
-    for (uint32_t i = 0; i < j.tris.size(); ++i) {
-        const QueuedTri& t = j.tris[i];
-        const int b0 = (t.y0 - lo) / j.bandRows, b1 = (t.y1 - 1 - lo) / j.bandRows;
-        // The work of a row: the triangle's setup and its pixels, as if spread evenly.
-        const int64_t perRow = 64 + t.pixels / (2 * (t.y1 - t.y0));
-        for (int b = b0; b <= b1; ++b) {
-            j.bandTris[fill[b]++] = i;
-            const int r0 = std::max(t.y0, lo + b * j.bandRows),
-                      r1 = std::min(t.y1, lo + (b + 1) * j.bandRows);
-            j.bandCost[b] += perRow * (r1 - r0);
-        }
-    }
-    // The longest bands first, so that the threads finish close together; equal ones in row
-    // order (a sort that needs no scratch memory).
-    j.bandOrder.resize(static_cast<size_t>(j.bandCount));
+// Orders a batch's bands from the longest to the shortest, so that the threads finish close
+// together; equal ones in row order (a sort that needs no scratch memory).
+void BandsOrder(Batch& j) {
     for (int b = 0; b < j.bandCount; ++b)
         j.bandOrder[b] = static_cast<uint32_t>(b);
-    std::sort(j.bandOrder.begin(), j.bandOrder.end(), [&](uint32_t a, uint32_t b) {
+    std::sort(j.bandOrder, j.bandOrder + j.bandCount, [&](uint32_t a, uint32_t b) {
         return j.bandCost[a] != j.bandCost[b] ? j.bandCost[a] > j.bandCost[b] : a < b;
     });
 }
@@ -311,7 +310,7 @@ void HandOut(Pool& p, bool callerDraws) {
     HandedOutWait(p);
     Batch& j = p.batches[p.filling];
     j.target = p.target;
-    BandsBuild(p, j);
+    BandsOrder(j);
     p.job = &j;
     p.bandsDone.store(0, std::memory_order_relaxed);
     {
@@ -363,6 +362,8 @@ void Queue(Pool& p, QueuedTri& added) {
         added.state = p.stored;
     }
     j->pixels += added.pixels;
+    if (j->bandCount == 0) j->BandsSet(p.target.height, p.threads);
+    j->BandsAdd(static_cast<uint32_t>(j->tris.size() - 1), added.y0, added.y1, added.pixels);
     if (j->pixels >= 2 * kHandOutPixels && (!p.handedOut || JobDone(p))) HandOut(p, false);
 }
 
@@ -444,16 +445,8 @@ void QueueRelease() {
     p.threads = 1;
     p.haveTarget = false;
     p.job = nullptr;
-    for (Batch& j : p.batches) {
-        j.Clear();
-        j.states.Release();
-        std::vector<uint32_t>().swap(j.bandFill);
-        std::vector<QueuedTri>().swap(j.tris);
-        std::vector<uint32_t>().swap(j.bandTris);
-        std::vector<uint32_t>().swap(j.bandStart);
-        std::vector<uint32_t>().swap(j.bandOrder);
-        std::vector<int64_t>().swap(j.bandCost);
-    }
+    for (Batch& j : p.batches)
+        j.Release();
 }
 
 int QueueThreads() {
