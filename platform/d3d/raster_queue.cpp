@@ -174,8 +174,7 @@ struct Pool {
 
     std::mutex mutex;
     std::condition_variable wake, done;
-    bool stop = false;
-    std::atomic<bool> stopFlag{false};
+    std::atomic<bool> stop{false}; // set under the mutex, read by spinning threads without it
 };
 
 // Never destroyed: workers may still wait on it while the program's statics go away; their
@@ -245,16 +244,11 @@ template <class Pred> bool SpinFor(Pred ready) {
 }
 
 void WorkerRun(Pool* p) {
+    const auto work = [p] { return BandsLeft(p->ticket.load(std::memory_order_acquire)); };
     for (;;) {
-        if (!SpinFor([&] {
-                return BandsLeft(p->ticket.load(std::memory_order_acquire)) ||
-                       p->stopFlag.load(std::memory_order_relaxed);
-            }) ||
-            p->stopFlag.load(std::memory_order_relaxed)) {
+        if (!SpinFor([&] { return work() || p->stop; }) || p->stop) {
             std::unique_lock<std::mutex> lock(p->mutex);
-            p->wake.wait(lock, [&] {
-                return p->stop || BandsLeft(p->ticket.load(std::memory_order_acquire));
-            });
+            p->wake.wait(lock, [&] { return p->stop || work(); });
             if (p->stop) return;
         }
         BandsDraw(*p);
@@ -265,7 +259,6 @@ void PoolStart(Pool& p) {
     p.started = true;
     p.threads = ThreadsWanted();
     p.stop = false;
-    p.stopFlag.store(false, std::memory_order_relaxed);
     for (int i = 1; i < p.threads; ++i)
         p.workers.emplace_back(WorkerRun, &p);
     if (p.threads > 1)
@@ -435,7 +428,6 @@ void QueueRelease() {
     {
         std::lock_guard<std::mutex> lock(p.mutex);
         p.stop = true;
-        p.stopFlag.store(true, std::memory_order_relaxed);
     }
     p.wake.notify_all();
     for (std::thread& t : p.workers)

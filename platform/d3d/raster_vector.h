@@ -794,15 +794,11 @@ void Span(const Tri& t, const RowSpan* rows, int rowCount) {
         uint8_t* row = t.tg->color + static_cast<ptrdiff_t>(y) * t.tg->colorPitch;
         uint16_t* zrow =
             st.depthTest ? t.tg->depth + static_cast<ptrdiff_t>(y) * t.tg->depthPitch : nullptr;
-        if constexpr (!Persp) {
-            // The next row starts near one row's step down from this one (near is enough).
-            int64_t uNext[2], vNext[2];
-            for (int k = 0; k < kStages; ++k)
-                uNext[k] = uFixed[k] + duRow[k], vNext[k] = vFixed[k] + dvRow[k];
-            PrefetchNextRow<F, Persp>(t, y, xs, xe, read, kStages, uNext, vNext);
-        } else {
-            PrefetchNextRow<F, Persp>(t, y, xs, xe, read, kStages, nullptr, nullptr);
-        }
+        // The next row starts near one row's step down from this one (near is enough).
+        int64_t uNext[2] = {}, vNext[2] = {};
+        for (int k = 0; k < kStages; ++k)
+            uNext[k] = uFixed[k] + duRow[k], vNext[k] = vFixed[k] + dvRow[k];
+        PrefetchNextRow<F, Persp>(t, y, xs, xe, read, kStages, uNext, vNext);
         const bool white = flat && flatDiffuse == 0xFFFFFFFFu;
 
         PerspWalk<kStages> walk;
