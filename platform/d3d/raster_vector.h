@@ -666,7 +666,7 @@ RV_INLINE U Channel(I fixed16) {
 // this row is drawn. Only a hint: nothing drawn depends on it.
 template <Format F, bool Persp>
 RV_INLINE void PrefetchNextRow(const Tri& t, int y, int xs, int xe, const bool* read, int stages,
-                               const int64_t* uNext, const int64_t* vNext) {
+                               const int64_t* uNext, const int64_t* vNext, const int64_t* du) {
     const Target& tg = *t.tg;
     if (y + 1 >= tg.height) return;
     constexpr int kBytes = F == Format::A8R8G8B8 ? 4 : 2;
@@ -682,7 +682,7 @@ RV_INLINE void PrefetchNextRow(const Tri& t, int y, int xs, int xe, const bool* 
         for (int k = 0; k < stages; ++k) {
             if (!read[k]) continue;
             const Sampler& s = t.tex[k];
-            const int64_t u0 = uNext[k], u1 = u0 + StepFixed(t.u[k].dx) * (xe - xs);
+            const int64_t u0 = uNext[k], u1 = u0 + du[k] * (xe - xs);
             const int64_t v0 = vNext[k];
             const int64_t lo = std::min(u0, u1) >> 16, hi = (std::max(u0, u1) >> 16) + 1;
             // Only runs inside the level along u; wrapped or clamped ones are left alone.
@@ -798,7 +798,7 @@ void Span(const Tri& t, const RowSpan* rows, int rowCount) {
         int64_t uNext[2] = {}, vNext[2] = {};
         for (int k = 0; k < kStages; ++k)
             uNext[k] = uFixed[k] + duRow[k], vNext[k] = vFixed[k] + dvRow[k];
-        PrefetchNextRow<F, Persp>(t, y, xs, xe, read, kStages, uNext, vNext);
+        PrefetchNextRow<F, Persp>(t, y, xs, xe, read, kStages, uNext, vNext, duFixed);
         const bool white = flat && flatDiffuse == 0xFFFFFFFFu;
 
         PerspWalk<kStages> walk;
