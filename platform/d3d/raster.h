@@ -140,7 +140,8 @@ SpanPath SpanPathCurrent();
 // Triangles are queued in submission order and drawn at a flush in row bands spread over a
 // small pool of threads; every band draws its triangles in order, so the pixels are the same
 // as drawing each at once. The pool has ORVANE_RASTER_THREADS threads in all (the caller
-// included; default the hardware's, at most 8); with 1 every triangle is drawn at once.
+// included; at most 16, by default the processor count up to 12); with 1 every triangle is
+// drawn at once.
 // Calls come from one thread only.
 
 // Sets the state and target of the triangles queued next (both copied).

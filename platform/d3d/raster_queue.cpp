@@ -24,7 +24,12 @@
 namespace raster {
 namespace {
 
-constexpr int kMaxThreads = 8;
+// The most threads ORVANE_RASTER_THREADS may ask for, and the most the default (the processor
+// count) gives: on a shared 15-processor machine a frame took a quarter less time on 12
+// threads than on 8, while from 13 on the threads began to lose time to the machine's other
+// guests, and a band whose thread is held up holds up its whole batch.
+constexpr int kMaxThreads = 16;
+constexpr int kDefaultMaxThreads = 12;
 // A full queue is flushed before it grows past this many triangles (about 6 MB).
 constexpr size_t kQueueLimit = 32768;
 // Work below this many pixels (estimated from the triangles' areas) is drawn by the caller
@@ -108,7 +113,8 @@ struct Batch {
     std::unique_ptr<uint32_t[]> bandTris;
     uint32_t bandLen[kMaxBands] = {};
     int64_t bandCost[kMaxBands] = {};
-    uint32_t bandOrder[kMaxBands] = {}; // once handed out: the bands from the most work to the least
+    // Once handed out: the bands from the most work to the least.
+    uint32_t bandOrder[kMaxBands] = {};
 
     void Reserve() {
         tris.reserve(kQueueLimit);
@@ -186,7 +192,7 @@ Pool& ThePool() {
 
 int ThreadsWanted() {
     int n = static_cast<int>(std::thread::hardware_concurrency());
-    n = std::clamp(n, 1, kMaxThreads);
+    n = std::clamp(n, 1, kDefaultMaxThreads);
     if (const char* env = std::getenv("ORVANE_RASTER_THREADS")) {
         char* end = nullptr;
         const long v = std::strtol(env, &end, 10);

@@ -595,7 +595,7 @@ TEST_F(D3DThreadsTest, SeveralThreadsDrawTheSameBytesAsOne) {
         SCOPED_TRACE(c.name);
         const Readings one = Render(1, c.format, c.scene);
         ASSERT_FALSE(one.empty());
-        for (int threads : {2, 3, 8}) {
+        for (int threads : {2, 3, 8, 16}) {
             SCOPED_TRACE(threads);
             const Readings many = Render(threads, c.format, c.scene);
             ASSERT_EQ(many.size(), one.size());
@@ -610,7 +610,7 @@ TEST_F(D3DThreadsTest, SeveralThreadsDrawTheSameBytesAsOne) {
 }
 
 TEST_F(D3DThreadsTest, ThreadCountComesFromTheEnvironment) {
-    // Bad values leave the default: the hardware's, at most 8.
+    // Bad values leave the default: the processor count, at most 12.
     for (const char* bad : {"0", "-3", "many", ""}) {
         setenv("ORVANE_RASTER_THREADS", bad, 1);
         D3DTestDevice d;
@@ -618,13 +618,14 @@ TEST_F(D3DThreadsTest, ThreadCountComesFromTheEnvironment) {
         ScreenSetup(d.dev);
         Quad(d.dev, 0, 0, 16, 16, 0xFFFFFFFFu);
         EXPECT_GE(raster::QueueThreads(), 1) << bad;
-        EXPECT_LE(raster::QueueThreads(), 8) << bad;
+        EXPECT_LE(raster::QueueThreads(), 12) << bad;
         d.Free();
         // The last device gone, the pool is down until the next draw.
         EXPECT_EQ(raster::QueueThreads(), 1);
     }
-    // 1 to 8 as asked; more is cut to 8.
-    for (const auto& [value, threads] : {std::pair{"3", 3}, {"8", 8}, {"9", 8}, {"64", 8}}) {
+    // 1 to 16 as asked; more is cut to 16.
+    for (const auto& [value, threads] :
+         {std::pair{"3", 3}, {"8", 8}, {"16", 16}, {"17", 16}, {"64", 16}}) {
         setenv("ORVANE_RASTER_THREADS", value, 1);
         D3DTestDevice d;
         ASSERT_TRUE(d.Make(16, 16, D3DFMT_R5G6B5));
